@@ -1,0 +1,25 @@
+#pragma once
+// The real dialogs: Qt message boxes, input boxes and file dialogs over the active window.
+#include "UiServices.h"
+
+class QtUiServices final : public UiServices {
+public:
+    int msgBox(const QString& text, int flags, const QString& title) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    std::optional<QString> openFileName(const QString& title, const QString& filter, const QString& initial) override;
+    std::optional<QString> saveFileName(const QString& title, const QString& filter, const QString& initial) override;
+    std::optional<QString> folderName(const QString& title, const QString& initial) override;
+    void beep() override;
+    bool openUrl(const QString& urlOrPath) override;
+    void status(const QString& text) override;
+};
+
+// A filter in the classic "Text|*.txt|All|*.*" form turned into Qt's "Text (*.txt);;All (*.*)";
+// a filter already in Qt's form is returned unchanged.
+QString QtFileFilter(const QString& filter);
+// Message text as a Qt box shows it: the program's CR line breaks made "\n".
+QString QtMessageText(const QString& text);
+
+// Installs the dialogs the program uses: the scripted ones when MIRTAVOLIA_PROMPTS is set
+// (headless runs), else the Qt ones.
+void InstallUiServices();
