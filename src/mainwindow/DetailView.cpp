@@ -1,0 +1,80 @@
+#include "DetailView.h"
+#include "Database.h"
+#include "ErrorReporting.h"
+#include "TableData.h"
+#include "TableObject.h"
+
+namespace {
+// Clears the busy flag however the refresh ends.
+struct Busy {
+    explicit Busy(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~Busy() { m_flag = false; }
+    bool& m_flag;
+};
+}  // namespace
+
+DetailView::DetailView(Database& db, DateSelection& dates, ViewDialogs& dialogs, DataSelectionFactory selections)
+    : m_db(db), m_builder(db, dialogs, dates, std::move(selections))
+{
+}
+
+DetailView::~DetailView() = default;
+
+DetailView::Outcome DetailView::Refresh(const Request& request)
+{
+    if (m_refreshing || m_db.State() != Database::kOpen) return Outcome::Skipped;
+    Busy busy(m_refreshing);
+    try {
+        ShownView shown{DataSet(), request.gridBookmark};
+        ViewQuery q = m_builder.Build(ViewRequest{request.node, request.order, request.where, request.sectionTitle,
+                                                  request.titleTag},
+                                      shown);
+        if (q.NoView) {
+            // The grid lets go of the view; the data set stays until another one replaces it.
+            m_attached = false;
+            m_keptRow.reset();
+            m_builder.ReleaseSelection();
+            m_query = std::move(q);
+            return Outcome::NoView;
+        }
+        open(std::move(q));
+        return Outcome::Shown;
+    } catch (...) {
+        const AppError e = CurrentError();
+        // Whatever failed, the rows of the view before are not shown under the new title.
+        Clear();
+        m_query.Title = request.titleTag;
+        ShowErrorDetails(e, QStringLiteral("Visualizzazione dati fallita: \r\r") + e.description);
+        return Outcome::Failed;
+    }
+}
+
+void DetailView::open(ViewQuery q)
+{
+    m_keptRow.reset();
+    if (q.IsDerived()) {
+        auto rows = std::make_unique<ViewRows>(m_db, q);
+        (void)rows->First(1);   // a query that cannot run fails here, not in the grid
+        m_dataSet.reset();
+        m_rows = std::move(rows);
+    } else {
+        std::unique_ptr<TableData> ds = m_db.Tables().Item(q.Table)->Select(q.Where, q.Order, q.Fields);
+        if (!q.Sort.isEmpty()) ds->SetOrder(q.Sort);
+        (void)ds->IsEmpty();    // runs the query
+        if (q.KeptRowKey && ds->tableName() == q.PreviousTable && ds->MoveToOID(*q.KeptRowKey)) m_keptRow = q.KeptRowKey;
+        if (!m_keptRow) ds->MoveFirst();
+        m_rows.reset();
+        m_dataSet = std::move(ds);
+    }
+    m_attached = true;
+    m_query = std::move(q);
+}
+
+void DetailView::Clear()
+{
+    m_attached = false;
+    m_dataSet.reset();
+    m_rows.reset();
+    m_keptRow.reset();
+    m_query = ViewQuery();
+}
