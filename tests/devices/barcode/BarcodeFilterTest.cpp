@@ -9,16 +9,19 @@ namespace {
 class BarcodeFilter : public ::testing::Test {
 protected:
     void SetUp() override { LoadBarcodeReaderParam(); }
-    static QString script(const char* body) {
-        return QStringLiteral("Function BarCodeFilter(c)\r\n  BarCodeFilter = %1\r\nEnd Function\r\n").arg(QString::fromLatin1(body));
+    static QString script(const char* body)
+    {
+        return QStringLiteral("Function BarCodeFilter(c)\r\n  BarCodeFilter = %1\r\nEnd Function\r\n")
+            .arg(QString::fromLatin1(body));
     }
     testenv::HeadlessGuard headless;
     std::shared_ptr<MemorySettingsStore> settings = headless.settings;
     std::shared_ptr<ScriptedUiServices> ui = headless.ui;
 };
-}  // namespace
+}   // namespace
 
-TEST_F(BarcodeFilter, TheCodeOfAScannedLineThroughTheDefaultFilter) {
+TEST_F(BarcodeFilter, TheCodeOfAScannedLineThroughTheDefaultFilter)
+{
     ASSERT_EQ(::settings().BarcodeReaderParam.VBFilterScript, DefaultBarCodeFilterScript());
     struct Case {
         const char* text;
@@ -29,9 +32,9 @@ TEST_F(BarcodeFilter, TheCodeOfAScannedLineThroughTheDefaultFilter) {
         {"8001234567890\n", "8001234567890"},
         {"8001234567890\r", "8001234567890"},
         {"12\r34\r\n", "12"},
-        {"8001234567890", ""},       // no end: nothing scanned yet
+        {"8001234567890", ""},   // no end: nothing scanned yet
         {"\r\n8001234567890", ""},   // begins with the end
-        {"\t123\r\n", "\t123"},      // a control character at the start stays
+        {"\t123\r\n", "\t123"},   // a control character at the start stays
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -43,18 +46,21 @@ TEST_F(BarcodeFilter, TheCodeOfAScannedLineThroughTheDefaultFilter) {
     EXPECT_TRUE(ui->log().isEmpty());
 }
 
-TEST_F(BarcodeFilter, AnEmptyScriptLetsEveryCodeThrough) {
+TEST_F(BarcodeFilter, AnEmptyScriptLetsEveryCodeThrough)
+{
     ::settings().BarcodeReaderParam.VBFilterScript.clear();
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("123\t")), QStringLiteral("123\t"));
     EXPECT_FALSE(BarCodeFilterInUse().HoldsCompiledFilter());
 }
 
-TEST_F(BarcodeFilter, AScriptCanRecomposeTheCode) {
+TEST_F(BarcodeFilter, AScriptCanRecomposeTheCode)
+{
     ::settings().BarcodeReaderParam.VBFilterScript = script("Mid(c, 2, 7)");
     EXPECT_EQ(GetFilteredBarcode(QStringLiteral("2123456000150\r\n")), QStringLiteral("1234560"));
 }
 
-TEST_F(BarcodeFilter, ATestRunNeverReplacesTheFilterInUse) {
+TEST_F(BarcodeFilter, ATestRunNeverReplacesTheFilterInUse)
+{
     ::settings().BarcodeReaderParam.VBFilterScript = script("\"S\" & c");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("1")), QStringLiteral("S1"));
 
@@ -80,12 +86,15 @@ TEST_F(BarcodeFilter, ATestRunNeverReplacesTheFilterInUse) {
     }
 }
 
-TEST_F(BarcodeFilter, AFailingFilterIsReportedWithItsLineAndDropsTheCode) {
-    ::settings().BarcodeReaderParam.VBFilterScript = QStringLiteral("Function BarCodeFilter(c)\r\n  x = 1\r\n  BarCodeFilter = c / 0\r\nEnd Function\r\n");
+TEST_F(BarcodeFilter, AFailingFilterIsReportedWithItsLineAndDropsTheCode)
+{
+    ::settings().BarcodeReaderParam.VBFilterScript
+        = QStringLiteral("Function BarCodeFilter(c)\r\n  x = 1\r\n  BarCodeFilter = c / 0\r\nEnd Function\r\n");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("5")), QString());
     ASSERT_EQ(ui->log().size(), 1);
     const QString message = ui->prompts().first();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\r"))) << message.toStdString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\r")))
+        << message.toStdString();
     EXPECT_TRUE(message.endsWith(QStringLiteral("\r\rLinea VB: 3"))) << message.toStdString();
     // The compiled filter stays: the next code fails the same way, it is not compiled anew.
     EXPECT_TRUE(BarCodeFilterInUse().HoldsCompiledFilter());
@@ -93,14 +102,18 @@ TEST_F(BarcodeFilter, AFailingFilterIsReportedWithItsLineAndDropsTheCode) {
 
 // A filter that would hold more memory than a script may is stopped at that line; the code
 // is dropped as for any failing filter.
-TEST_F(BarcodeFilter, AFilterHoldingTooMuchMemoryIsStoppedAtItsLine) {
-    ::settings().BarcodeReaderParam.VBFilterScript = QStringLiteral("Function BarCodeFilter(c)\r\n  ReDim seen(4000000)\r\n  BarCodeFilter = c\r\nEnd Function\r\n");
+TEST_F(BarcodeFilter, AFilterHoldingTooMuchMemoryIsStoppedAtItsLine)
+{
+    ::settings().BarcodeReaderParam.VBFilterScript = QStringLiteral(
+        "Function BarCodeFilter(c)\r\n  ReDim seen(4000000)\r\n  BarCodeFilter = c\r\nEnd Function\r\n");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("5")), QString());
     ASSERT_EQ(ui->prompts().size(), 1);
-    EXPECT_EQ(ui->prompts().first(), QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\rMemoria esaurita\r\rLinea VB: 2"));
+    EXPECT_EQ(ui->prompts().first(),
+              QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\rMemoria esaurita\r\rLinea VB: 2"));
 }
 
-TEST_F(BarcodeFilter, SavingTheSettingsMakesTheNextScanUseTheNewScript) {
+TEST_F(BarcodeFilter, SavingTheSettingsMakesTheNextScanUseTheNewScript)
+{
     ::settings().BarcodeReaderParam.VBFilterScript = script("\"A\" & c");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("1")), QStringLiteral("A1"));
     ::settings().BarcodeReaderParam.VBFilterScript = script("\"B\" & c");

@@ -44,8 +44,8 @@ struct Work {
         for (const char* code : {"F1", "F2"}) suppliers->AddRow({"Codice", code, "Nome", QString("Fornitore ") + code});
         auto articles = s.select("Articolo");
         for (const char* code : {"A", "B", "C"})
-            articles->AddRow({"Codice", code, "Descrizione", QString("Articolo ") + code, "Prezzo", QVariant::fromValue(euros("2")),
-                              "Scorta", 50.0});
+            articles->AddRow({"Codice", code, "Descrizione", QString("Articolo ") + code, "Prezzo",
+                              QVariant::fromValue(euros("2")), "Scorta", 50.0});
         for (const char* code : {"A", "B"}) {
             auto a = s.select("Articolo", QStringLiteral("Codice = '%1'").arg(code));
             a->SetReferenceOID("Fornitori", oidOf(s, "Fornitore", "Codice = 'F1'"));
@@ -56,14 +56,16 @@ struct Work {
         c->Update();
         s.select("Cliente")->AddRow({"Nome", "Verdi"});
         s.select("Cliente")->AddRow({"Nome", "Rossi"});
-        const QList<QPair<const char*, QStringList>> docs = {{"Verdi", {"A", "A", "B"}}, {"Rossi", {"C"}}, {nullptr, {"A"}}};
+        const QList<QPair<const char*, QStringList>> docs
+            = {{"Verdi", {"A", "A", "B"}}, {"Rossi", {"C"}}, {nullptr, {"A"}}};
         for (const auto& [customer, lines] : docs) {
             auto doc = s.select("Documento");
             doc->NewRow();
             if (customer) doc->SetReferenceByKey("Cliente", customer);
             doc->Update();
             for (const QString& code : lines)
-                doc->GetReference("Righe")->AddRow({"objParent", oidOf(s, "Articolo", "Codice = '" + code + "'"), "Quantita", 2.0});
+                doc->GetReference("Righe")->AddRow(
+                    {"objParent", oidOf(s, "Articolo", "Codice = '" + code + "'"), "Quantita", 2.0});
             doc->Update();
             documents << doc->GetOID();
         }
@@ -79,14 +81,16 @@ QString preparedBackup(const Work& w)
     b.select("Articolo")->AddRow({"Codice", "B", "Descrizione", "B dell'archivio"});
     Shop work(w.path);
     const qint64 verdi = oidOf(work, "Cliente", "Nome = 'Verdi'");
-    b.engine->sql().execute(QStringLiteral("INSERT INTO Cliente (OID, Nome, Punti) VALUES (%1, 'Verdi', 77)").arg(verdi));
+    b.engine->sql().execute(
+        QStringLiteral("INSERT INTO Cliente (OID, Nome, Punti) VALUES (%1, 'Verdi', 77)").arg(verdi));
     return path;
 }
 
 class StopAt : public itfProgress {
 public:
-    explicit StopAt(int n) : m_n(n) {}
+    explicit StopAt(int n) : m_n(n) { }
     bool OnProgress(int32_t, int32_t, int32_t done, int32_t, int32_t) override { return done < m_n; }
+
 private:
     int m_n;
 };
@@ -100,17 +104,23 @@ TEST(ObjDbSetCopy, LinkedFilesCopyTheRowsACopyRowByRowCopies)
         Shop b(backup);
         const qint64 article = oidOf(b, "Articolo", "Codice = 'B'");
         const qint64 verdi = oidOf(b, "Cliente", "Nome = 'Verdi'");
-        b.engine->sql().execute(QStringLiteral("INSERT INTO Documento (OID, Totale, OID_Cliente) VALUES (%1, 0, %2)").arg(w.documents[0]).arg(verdi));
-        b.engine->sql().execute(QStringLiteral("INSERT INTO Riga (OID, objParent, Quantita, Progressivo) VALUES (4242, %1, 9, 1)").arg(article));
-        b.engine->sql().execute(QStringLiteral("INSERT INTO \"Documento$Righe\" (OwnerOID, MemberOID) VALUES (%1, 4242)").arg(w.documents[0]));
+        b.engine->sql().execute(QStringLiteral("INSERT INTO Documento (OID, Totale, OID_Cliente) VALUES (%1, 0, %2)")
+                                    .arg(w.documents[0])
+                                    .arg(verdi));
+        b.engine->sql().execute(
+            QStringLiteral("INSERT INTO Riga (OID, objParent, Quantita, Progressivo) VALUES (4242, %1, 9, 1)")
+                .arg(article));
+        b.engine->sql().execute(
+            QStringLiteral("INSERT INTO \"Documento$Righe\" (OwnerOID, MemberOID) VALUES (%1, 4242)")
+                .arg(w.documents[0]));
     }
     struct Case {
         const char* name;
         bool related;
         QList<int> documents;   // indexes into the work's documents
     };
-    for (const Case& c : {Case{"whole, related replaced", true, {0, 1, 2}}, Case{"whole, related added", false, {0, 1, 2}},
-                         Case{"one document", true, {1}}}) {
+    for (const Case& c : {Case {"whole, related replaced", true, {0, 1, 2}},
+                          Case {"whole, related added", false, {0, 1, 2}}, Case {"one document", true, {1}}}) {
         SCOPED_TRACE(c.name);
         QList<qint64> oids;
         for (int i : c.documents) oids << w.documents[i];
@@ -124,9 +134,13 @@ TEST(ObjDbSetCopy, LinkedFilesCopyTheRowsACopyRowByRowCopies)
                 link.emplace(*to.engine, *from.engine);
                 ASSERT_TRUE(link->active());
             }
-            ASSERT_TRUE(from.db->Tables().Item("Documento")->CopyRowsTo(oids, *to.db->Tables().Item("Documento"), nullptr, c.related));
+            ASSERT_TRUE(from.db->Tables()
+                            .Item("Documento")
+                            ->CopyRowsTo(oids, *to.db->Tables().Item("Documento"), nullptr, c.related));
             // The linked copy went by sets (its lists of rows are still there while linked).
-            EXPECT_EQ(to.engine->sql().scalar("SELECT count(*) > 0 FROM sqlite_temp_master WHERE name LIKE 'objdb%'").toBool(),
+            EXPECT_EQ(to.engine->sql()
+                          .scalar("SELECT count(*) > 0 FROM sqlite_temp_master WHERE name LIKE 'objdb%'")
+                          .toBool(),
                       target == linked);
         }
         const auto bySets = contents(linked);
@@ -136,7 +150,8 @@ TEST(ObjDbSetCopy, LinkedFilesCopyTheRowsACopyRowByRowCopies)
         // that document was not copied); the backup's own rows were taken for the working
         // file's (no second "PZ", no second "B").
         EXPECT_EQ(bySets.at("Riga").size(), c.documents.size() == 1 ? 2 : 5);
-        EXPECT_EQ(bySets.at("Riga").filter(QRegularExpression(QStringLiteral("^4242\\|"))).size(), c.documents.size() == 1 ? 1 : 0);
+        EXPECT_EQ(bySets.at("Riga").filter(QRegularExpression(QStringLiteral("^4242\\|"))).size(),
+                  c.documents.size() == 1 ? 1 : 0);
         EXPECT_EQ(bySets.at("Unita").size(), 3);
         EXPECT_EQ(bySets.at("Articolo").filter(QStringLiteral("|B|")).size(), 1);
     }
@@ -165,8 +180,9 @@ TEST(ObjDbSetCopy, DocumentsTheSourceNoLongerHoldsKeepTheirLinesInTheDestination
                 ASSERT_TRUE(link->active());
             }
             for (const bool related : {true, false})
-                ASSERT_TRUE(from.db->Tables().Item("Documento")->CopyRowsTo(w.documents, *to.db->Tables().Item("Documento"),
-                                                                           nullptr, related));
+                ASSERT_TRUE(from.db->Tables()
+                                .Item("Documento")
+                                ->CopyRowsTo(w.documents, *to.db->Tables().Item("Documento"), nullptr, related));
         }
         EXPECT_EQ(contents(moved), before);
     }
@@ -182,13 +198,15 @@ TEST(ObjDbSetCopy, ACopyStoppedOrRefusedLeavesTheDestinationAsItWas)
         const FileLink link(*to.engine, *from.engine);
         ASSERT_TRUE(link.active());
         StopAt stop(1);
-        EXPECT_FALSE(from.db->Tables().Item("Documento")->CopyRowsTo(w.documents, *to.db->Tables().Item("Documento"), &stop, true));
+        EXPECT_FALSE(from.db->Tables()
+                         .Item("Documento")
+                         ->CopyRowsTo(w.documents, *to.db->Tables().Item("Documento"), &stop, true));
         // A rule of the destination the source does not know (one customer at most): the copy
         // row by row is the judge, and refuses.
         to.engine->sql().execute("CREATE UNIQUE INDEX Solo ON Cliente (Nome IS NOT NULL)");
-        EXPECT_THROW((void)from.db->Tables().Item("Cliente")->CopyRowsTo({oidOf(from, "Cliente", "Nome = 'Verdi'"),
-                                                                          oidOf(from, "Cliente", "Nome = 'Rossi'")},
-                                                                         *to.db->Tables().Item("Cliente"), nullptr, true),
+        EXPECT_THROW((void)from.db->Tables().Item("Cliente")->CopyRowsTo(
+                         {oidOf(from, "Cliente", "Nome = 'Verdi'"), oidOf(from, "Cliente", "Nome = 'Rossi'")},
+                         *to.db->Tables().Item("Cliente"), nullptr, true),
                      AppError);
         to.engine->sql().execute("DROP INDEX Solo");
     }
@@ -207,19 +225,22 @@ TEST(ObjDbSetCopy, ALinkWaitsForNoOperationAndLeavesNothingBesideTheSource)
             const FileLink busy(*to.engine, *from.engine);
             EXPECT_FALSE(busy.active()) << "nothing is attached inside a transaction";
             // Row by row all the same.
-            EXPECT_TRUE(from.db->Tables().Item("Documento")->CopyRowsTo({w.documents[1]}, *to.db->Tables().Item("Documento")));
+            EXPECT_TRUE(
+                from.db->Tables().Item("Documento")->CopyRowsTo({w.documents[1]}, *to.db->Tables().Item("Documento")));
         }
         to.engine->CommitTransaction();
         EXPECT_EQ(to.count("Documento"), 1);
         {
             const FileLink link(*to.engine, *from.engine);
             EXPECT_TRUE(link.active());
-            EXPECT_TRUE(from.db->Tables().Item("Documento")->CopyRowsTo({w.documents[0]}, *to.db->Tables().Item("Documento")));
+            EXPECT_TRUE(
+                from.db->Tables().Item("Documento")->CopyRowsTo({w.documents[0]}, *to.db->Tables().Item("Documento")));
         }
         EXPECT_EQ(to.count("Documento"), 2);
         // Its lists of rows went with it, and the temporary storage is the connection's own
         // again (2: in memory), not SQLite's default.
-        EXPECT_EQ(to.engine->sql().scalar("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'objdb%'").toInt(), 0);
+        EXPECT_EQ(to.engine->sql().scalar("SELECT count(*) FROM sqlite_temp_master WHERE name LIKE 'objdb%'").toInt(),
+                  0);
         EXPECT_EQ(to.engine->sql().scalar("PRAGMA temp_store").toInt(), 2);
         from.engine->Close();
         // The link is gone with its run: the source closed last leaves no log behind.
@@ -234,7 +255,7 @@ TEST(ObjDbSetCopy, DeletionBySetsRemovesWhatDeletionRowByRowRemoves)
         const char* table;
         const char* condition;
     };
-    for (const Case c : {Case{"Documento", "Note IS NULL OR Note = ''"}, Case{"Fornitore", "Codice = 'F1'"}}) {
+    for (const Case c : {Case {"Documento", "Note IS NULL OR Note = ''"}, Case {"Fornitore", "Codice = 'F1'"}}) {
         SCOPED_TRACE(c.table);
         const QString bySets = newDatabasePath("del-sets");
         const QString byRows = newDatabasePath("del-rows");
@@ -243,7 +264,9 @@ TEST(ObjDbSetCopy, DeletionBySetsRemovesWhatDeletionRowByRowRemoves)
         {
             Shop s(bySets);
             QList<qint64> oids;
-            for (const auto& row : s.engine->GetConnection().Query(QStringLiteral("SELECT OID FROM %1 WHERE %2").arg(c.table, c.condition)).rows)
+            for (const auto& row : s.engine->GetConnection()
+                                       .Query(QStringLiteral("SELECT OID FROM %1 WHERE %2").arg(c.table, c.condition))
+                                       .rows)
                 oids << row.value(0).toLongLong();
             ASSERT_FALSE(oids.isEmpty());
             ASSERT_TRUE(s.db->Tables().Item(c.table)->DeleteRows(oids));
@@ -261,4 +284,4 @@ TEST(ObjDbSetCopy, DeletionBySetsRemovesWhatDeletionRowByRowRemoves)
     }
 }
 
-}  // namespace setcopy
+}   // namespace setcopy
