@@ -283,7 +283,13 @@ void frmMessage::releaseParent()
     QPointer<QWidget> p = m_parent;
     p->removeEventFilter(this);
     if (m_parentWasEnabled) p->setEnabled(true);
-    if (p->isEnabled() && p->isVisible()) {
+    // The keys go back to the window they came from: a window waiting over the parent (the
+    // article search over the main window) keeps them, or the next scan would reach a window
+    // that cannot take it.
+    QWidget* waiting = QApplication::activeModalWidget();
+    if (waiting && waiting != p->window() && waiting->isVisible()) {
+        waiting->activateWindow();
+    } else if (p->isEnabled() && p->isVisible()) {
         p->activateWindow();
         p->setFocus();
     }

@@ -11,6 +11,10 @@
 #include <QBuffer>
 #include <QSaveFile>
 #include "base/FileOps.h"
+#include "base/UiServices.h"
+#include "core/configuration/Configuration.h"
+#include "core/helpers/SystemHelpers.h"
+#include <QFileInfo>
 
 namespace {
 
@@ -35,10 +39,14 @@ AppError printFailure(int code, const QString& description)
 
 namespace printers {
 
+QString FilePrinterName() { return QStringLiteral("Stampa su file (PDF)"); }
+
 QStringList InstalledPrinterNames()
 {
     if (printerProvider()) return printerProvider()();
-    return QPrinterInfo::availablePrinterNames();
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    if (!names.contains(FilePrinterName())) names << FilePrinterName();
+    return names;
 }
 
 void setInstalledPrinterProvider(std::function<QStringList()> provider)
@@ -68,9 +76,9 @@ bool SelectPrinter(const QString& name)
 
 QSizeF CurrentPrinterPageSizeMm()
 {
-    if (printerProvider()) return QSizeF(210, 297);
-    QPrinter printer;
     const QString name = CurrentPrinterName();
+    if (printerProvider() || name == FilePrinterName()) return QSizeF(210, 297);
+    QPrinter printer;
     if (!name.isEmpty()) printer.setPrinterName(name);
     return printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
 }
@@ -80,6 +88,11 @@ QSizeF CurrentPrinterPageSizeMm()
 std::shared_ptr<PrinterTarget> PrinterTarget::forPrinter(const QString& printerName)
 {
     std::shared_ptr<PrinterTarget> t(new PrinterTarget);
+    if (printerName == printers::FilePrinterName()) {
+        t->m_askForFile = true;
+        t->m_pdfPage = QSizeF(210, 297);
+        return t;
+    }
     t->m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (!printerName.isEmpty()) t->m_printer->setPrinterName(printerName);
     t->m_device = t->m_printer.get();
@@ -103,7 +116,7 @@ PrinterTarget::~PrinterTarget()
 QString PrinterTarget::outputDescription() const
 {
     if (!m_pdfPath.isEmpty()) return m_pdfPath;
-    return m_printer->printerName();
+    return m_printer ? m_printer->printerName() : printers::FilePrinterName();
 }
 
 QSizeF PrinterTarget::pageSizeMm() const
@@ -122,6 +135,7 @@ void PrinterTarget::begin()
 {
     if (m_begun) return;
     m_beginFailed = true;
+    if (m_askForFile && m_pdfPath.isEmpty()) askForFile();
     if (!m_pdfPath.isEmpty()) {
         {
             // Told at the first drawing, as a printer that is not there would be.
@@ -154,6 +168,27 @@ void PrinterTarget::begin()
     m_beginFailed = false;
     m_closed = false;
     m_pages = 1;
+}
+
+void PrinterTarget::askForFile()
+{
+    // Asked once a document: a person who gave no file is not asked again at every label.
+    const QString refused = QStringLiteral("Stampa annullata: nessun file scelto.");
+    if (m_fileRefused) throw printFailure(printerr::kDeviceNotReady, refused);
+    m_fileRefused = true;
+    const std::optional<QString> chosen
+        = ui().saveFileName(QStringLiteral("Salva stampa come"), QStringLiteral("Documento PDF|*.pdf"),
+                            JoinPath(GetDataFolder(), QStringLiteral("Stampa.pdf")));
+    if (!chosen || chosen->trimmed().isEmpty()) throw printFailure(printerr::kDeviceNotReady, refused);
+    QString path = chosen->trimmed();
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".pdf");
+    if (QFileInfo::exists(path)
+        && ui().msgBox(QStringLiteral("Il file esiste già...\r\rVuoi sostituirlo ?"),
+                       int(Msg::YesNo) + int(Msg::Exclamation) + int(Msg::DefaultButton2), g_strMsgTitle)
+            != Msg::Yes)
+        throw printFailure(printerr::kDeviceNotReady, refused);
+    m_fileRefused = false;
+    m_pdfPath = path;
 }
 
 void PrinterTarget::paint(const DrawOp& op)
@@ -202,6 +237,7 @@ void PrinterTarget::endDocument()
 {
     // A file is always written, blank when nothing was drawn; a printer gets no empty job.
     // A document already ended or dropped is not ended again.
+    m_fileRefused = false;
     if (!m_begun && m_closed) return;
     // A document that could not be started was reported to the drawing that tried: ending
     // it would only meet the same failure again.
@@ -242,6 +278,7 @@ void PrinterTarget::abortDocument()
         m_pdf.reset();
     }
     reset();
+    m_fileRefused = false;
     m_closed = true;
 }
 
@@ -251,6 +288,7 @@ void PrinterTarget::reset()
     m_file.reset();
     m_pdfBytes.clear();
     if (!m_pdfPath.isEmpty()) m_device = nullptr;
+    if (m_askForFile) m_pdfPath.clear();
     m_begun = false;
     m_pendingBreaks = 0;
     m_pages = 0;

@@ -18,7 +18,10 @@ class QBuffer;
 // The program's current printer: what a print object uses when the name it is given
 // matches no installed printer.
 namespace printers {
-// Device names of the installed printers, in the system's order.
+// The printer every system offers besides its own: it writes each document to a PDF file it
+// asks for when the document starts, as a print-to-file printer does.
+QString FilePrinterName();
+// Device names of the installed printers, in the system's order, the file printer last.
 QStringList InstalledPrinterNames();
 // Replaces the system's list (tests); null restores it.
 void setInstalledPrinterProvider(std::function<QStringList()> provider);
@@ -34,7 +37,8 @@ QSizeF CurrentPrinterPageSizeMm();
 
 class PrinterTarget final : public PrintTarget {
 public:
-    // A printer of the system by device name (empty: the default printer).
+    // A printer of the system by device name (empty: the default printer); the file printer's
+    // name gives a PDF file of A4 pages asked for at each document's first drawing.
     static std::shared_ptr<PrinterTarget> forPrinter(const QString& printerName);
     // A PDF file of full pages of the given size, written only when the document ends.
     static std::shared_ptr<PrinterTarget> forPdf(const QString& path, const QSizeF& pageMm = QSizeF(210, 297));
@@ -60,10 +64,13 @@ private:
     PrinterTarget() = default;
     void paint(const DrawOp& op);
     void begin();
+    void askForFile();
     void reset();
 
     std::unique_ptr<QPrinter> m_printer;
     QString m_pdfPath;
+    bool m_askForFile = false;   // the file printer: every document asks for its own file
+    bool m_fileRefused = false;   // no file was given for the document under way
     QSizeF m_pdfPage;
     QByteArray m_pdfBytes;   // the file's document, written whole when it ends
     std::unique_ptr<QBuffer> m_file;

@@ -1,6 +1,9 @@
 #include "WindowsTestSupport.h"
 #include "dialogs/frmMessage.h"
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QtTest/QTest>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -235,4 +238,33 @@ TEST_F(ProgressWindow, LibraryProgressTarget)
     // With the bar hidden a non-zero third value only shows the Stop button.
     EXPECT_TRUE(target.OnProgress(0, 5, 30, 0, 0));
     EXPECT_TRUE(w.findChild<QPushButton*>(QStringLiteral("cmdStop"))->isVisible());
+}
+
+// The message's window takes the keys while shown; once given back they return to the window
+// that waits over the parent when there is one (the article search over the main window),
+// else to the parent.
+TEST_F(ProgressWindow, TheKeysGoBackToTheWindowWaitingOverTheParent)
+{
+    for (const bool waiting : {true, false}) {
+        SCOPED_TRACE(waiting ? "a window waiting over the parent" : "the parent alone");
+        QDialog search(parent.get());
+        search.setObjectName(QStringLiteral("search"));
+        if (waiting) {
+            search.setModal(true);
+            search.show();
+            search.activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &search; }, 2000));
+        } else {
+            parent->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == parent.get(); }, 2000));
+        }
+        frmMessage& w = frmMessage::instance();
+        w.ShowMsg(QStringLiteral("Ricerca in corso..."), parent.get());
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == static_cast<QWidget*>(&w); }, 2000));
+        w.Unload();
+        QWidget* expected = waiting ? static_cast<QWidget*>(&search) : parent.get();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == expected; }, 2000));
+        EXPECT_TRUE(parent->isEnabled());
+    }
 }

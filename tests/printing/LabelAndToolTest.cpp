@@ -9,6 +9,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/configuration/DefaultScripts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -211,3 +212,86 @@ TEST_F(Labels, ToolWritesWhatAFailedReceiptDrewIntoThePdf)
     EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Mele"))) << pdfText(file).toStdString();
 }
 #endif
+
+// The printer every system has besides its own: a document's first drawing asks for the PDF
+// file, once a document however many labels it has; the answer decides what is written.
+TEST_F(Labels, TheFilePrinterAsksEachDocumentForItsFile)
+{
+    addArticle(QStringLiteral("8002"), QStringLiteral("PANE"), "2.10");
+    printers::setInstalledPrinterProvider(nullptr);
+    const QStringList installed = printers::InstalledPrinterNames();
+    printers::setInstalledPrinterProvider([] { return QStringList(); });
+    ASSERT_FALSE(installed.isEmpty());
+    EXPECT_EQ(installed.last(), printers::FilePrinterName());
+    EXPECT_EQ(installed.count(printers::FilePrinterName()), 1);
+
+    const QString refused = QStringLiteral("Stampa annullata: nessun file scelto.");
+    struct Case {
+        const char* what;
+        QStringList answers;   // "%1" is the folder of the case
+        const char* existing;   // a file already there, named as answered
+        const char* written;   // the PDF expected, null when none
+        bool told;   // the refusal shown
+    };
+    const Case cases[] = {
+        {"a name without its suffix", {QStringLiteral("%1/etichette")}, nullptr, "etichette.pdf", false},
+        {"the dialog cancelled", {QStringLiteral("<cancel>")}, nullptr, nullptr, true},
+        {"an existing file kept",
+         {QStringLiteral("%1/vecchio.pdf"), QStringLiteral("No")},
+         "vecchio.pdf",
+         nullptr,
+         true},
+        {"an existing file replaced",
+         {QStringLiteral("%1/vecchio.pdf"), QStringLiteral("Yes")},
+         "vecchio.pdf",
+         "vecchio.pdf",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = testenv::newDir(QStringLiteral("fileprinter"));
+        if (c.existing) {
+            QFile old(dir + u'/' + QString::fromLatin1(c.existing));
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("prima");
+        }
+        m_ui->clearLog();
+        for (const QString& a : c.answers) m_ui->addAnswer(a.contains(u'%') ? a.arg(dir) : a);
+        auto prn = std::make_shared<clsScriptPrinter>();
+        prn->SetPrinter(PrinterTarget::forPrinter(printers::FilePrinterName()), 32.5f, 88, 0, 0, 2);
+        auto a = article(QStringLiteral("8002"));
+        for (int label = 0; label < 2; ++label) {
+            if (!RunPrintLabel(*a, prn, QString())) break;
+            prn->NextLabel();
+        }
+        prn.reset();
+        EXPECT_EQ(m_ui->log().filter(QStringLiteral("SAVEFILE:")).size(), 1) << m_ui->log().join(u'\n').toStdString();
+        EXPECT_EQ(messages().join(u"\n").contains(refused), c.told) << messages().join(u'\n').toStdString();
+        if (c.written) {
+            const QString file = dir + u'/' + QString::fromLatin1(c.written);
+            EXPECT_EQ(pdfText(file).count(QStringLiteral("PANE")), 2);
+        } else if (c.existing) {
+            QFile old(dir + u'/' + QString::fromLatin1(c.existing));
+            ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+            EXPECT_EQ(old.readAll(), QByteArray("prima"));
+        } else {
+            EXPECT_TRUE(QDir(dir).entryList(QDir::Files).isEmpty());
+        }
+    }
+}
+
+TEST_F(Labels, TheFilePrinterAsksAgainForTheNextDocument)
+{
+    const QString dir = testenv::newDir(QStringLiteral("fileprinter"));
+    m_ui->addAnswer(dir + QStringLiteral("/uno.pdf"));
+    m_ui->addAnswer(dir + QStringLiteral("/due.pdf"));
+    auto target = PrinterTarget::forPrinter(printers::FilePrinterName());
+    EXPECT_EQ(target->pageSizeMm(), QSizeF(210, 297));
+    target->drawText(QPointF(10, 10), QStringLiteral("UNO"));
+    target->endDocument();
+    target->drawText(QPointF(10, 10), QStringLiteral("DUE"));
+    target->endDocument();
+    EXPECT_EQ(pdfText(dir + QStringLiteral("/uno.pdf")).trimmed(), QStringLiteral("UNO"));
+    EXPECT_EQ(pdfText(dir + QStringLiteral("/due.pdf")).trimmed(), QStringLiteral("DUE"));
+    EXPECT_EQ(target->pagesPrinted(), 2);
+}

@@ -259,12 +259,17 @@ void PrintSettingDialog::printerSetup()
         caption, printers::InstalledPrinterNames().join(QStringLiteral(", ")),
         [&] {
             QPrinter printer;
-            if (!chosenPrinter().isEmpty()) printer.setPrinterName(chosenPrinter());
+            if (chosenPrinter() == printers::FilePrinterName())
+                printer.setOutputFormat(QPrinter::PdfFormat);
+            else if (!chosenPrinter().isEmpty())
+                printer.setPrinterName(chosenPrinter());
             QPrintDialog dialog(&printer, this);
             dialog.setWindowTitle(caption);
             dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);   // no selection, no page range
             if (dialog.exec() != QDialog::Accepted) return false;
-            chosen = printer.printerName();
+            // Qt's dialog offers its own print to file: the file printer of the list.
+            chosen
+                = printer.outputFormat() == QPrinter::PdfFormat ? printers::FilePrinterName() : printer.printerName();
             return true;
         },
         [&](const QString& answer) {
