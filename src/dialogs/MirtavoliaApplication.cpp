@@ -1,6 +1,8 @@
 #include "MirtavoliaApplication.h"
 #include "core/configuration/Configuration.h"
 #include "core/lifecycle/ErrorReporting.h"
+#include <QLibraryInfo>
+#include <QTranslator>
 
 namespace {
 QtMessageHandler g_nextHandler = nullptr;
@@ -37,6 +39,12 @@ MirtavoliaApplication::MirtavoliaApplication(int& argc, char** argv) : QApplicat
     setApplicationName(QString::fromLatin1(kAppTitle));
     setOrganizationName(QString::fromLatin1(kAppTitle));
     QLocale::setDefault(ProgramLocale(QLocale::system()));
+    // The buttons and labels Qt draws itself ("Sì", "No", "Annulla" in a question, the file
+    // dialog's captions) speak the program's language, not English among Italian captions.
+    auto* qtTexts = new QTranslator(this);
+    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
 }
 
 QLocale ProgramLocale(const QLocale& system)

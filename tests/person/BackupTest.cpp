@@ -59,7 +59,7 @@ TEST_F(PersonSavesTheData, SaveFromItsWindowWritesTheBackupFile)
             EXPECT_TRUE(Person::modal()->isEnabled());
             Person::click(QStringLiteral("Avvia"));
         });
-    answer(person, m_backup + QStringLiteral("/Mirtavolia.mdb"), QStringLiteral("Yes"));
+    answer(person, m_backup + QStringLiteral("/Mirtavolia.mdb"), QStringLiteral("Sì"));
     // The sales and supplies stay in the working file.
     answer(person, QStringLiteral("Salvataggio dei dati effettuato."), QStringLiteral("No"));
     answer(person, QStringLiteral("Operazione completata"), QStringLiteral("OK"));
@@ -88,7 +88,7 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
     person.when(
         "the save window", [] { return Person::modalIs(QStringLiteral("frmBackupRestore")); },
         [] { Person::click(QStringLiteral("Avvia")); });
-    answer(person, archive, QStringLiteral("Yes"));
+    answer(person, archive, QStringLiteral("Sì"));
     answer(person, QStringLiteral("Salvataggio dei dati effettuato."), QStringLiteral("No"));
     answer(person, QStringLiteral("Operazione completata"), QStringLiteral("OK"));
     person.when("the main window again", &Person::atMainWindow, [] {
@@ -102,7 +102,7 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
             EXPECT_TRUE(Person::modal()->isEnabled());
             Person::click(QStringLiteral("Avvia"));
         });
-    answer(person, QStringLiteral("Verranno ripristinati i dati dall'archivio:"), QStringLiteral("Yes"));
+    answer(person, QStringLiteral("Verranno ripristinati i dati dall'archivio:"), QStringLiteral("Sì"));
     // The archive keeps what it holds.
     answer(person, QStringLiteral("Ripristino dei dati effettuato."), QStringLiteral("No"));
     answer(person, QStringLiteral("Operazione completata"), QStringLiteral("OK"));

@@ -3,6 +3,7 @@
 #include "devices/simulators/RegisterSimulatorLine.h"
 #include "devices/simulators/RegisterSimulators.h"
 #include <QApplication>
+#include <QAbstractButton>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -90,6 +91,12 @@ void PersonAtCounter::ringUpSale()
         [] {
             ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus()));
             EXPECT_TRUE(Person::focus()->isEnabled());
+            // Qt's own buttons speak Italian, as the captions around them.
+            QStringList captions;
+            for (QAbstractButton* b : QApplication::activeModalWidget()->findChildren<QAbstractButton*>())
+                captions << b->text().remove(u'&');
+            captions.sort();
+            EXPECT_EQ(captions, (QStringList {QStringLiteral("Annulla"), QStringLiteral("OK")}));
             Person::key(Qt::Key_A, Qt::ControlModifier);
             Person::type(QStringLiteral("3\n"));
         });
@@ -111,7 +118,7 @@ void PersonAtCounter::ringUpSale()
         [] {
             EXPECT_TRUE(Person::messageText().startsWith(QStringLiteral("Vuoi usare il buono [Buono 5]")))
                 << Person::messageText().toStdString();
-            Person::answerBox(QStringLiteral("Yes"));
+            Person::answerBox(QStringLiteral("Sì"));
         });
     person.when("the sale window again", [] { return Person::modalIs(QStringLiteral("frmVendite")); });
 }

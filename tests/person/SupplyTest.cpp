@@ -93,7 +93,7 @@ TEST_F(PersonBooksADelivery, TypedCodeAndImportedDeliveryFileMakeTheLoads)
         [] {
             EXPECT_TRUE(Person::messageText().contains(QStringLiteral("Proseguire con il carico?")))
                 << Person::messageText().toStdString();
-            Person::answerBox(QStringLiteral("Yes"));
+            Person::answerBox(QStringLiteral("Sì"));
         });
     person.when(
         "the loads in the file",
