@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
 
 namespace {
 class PersonOpensWindows : public CounterProgram { };
@@ -101,5 +103,33 @@ TEST_F(PersonOpensWindows, OptionsAndRemindersOpenOverTheMainWindowAndGiveItBack
             EXPECT_TRUE(memo->isEnabled());
             EXPECT_EQ(memo->windowTitle().isEmpty(), false);
         });
+    runProgram();
+}
+
+// "Nuovo" on a section of the register opens the row editor ready for the keys: what the
+// person types at once goes into the first box, and Enter stores it.
+TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAtOnce)
+{
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        auto* tree = MainWindow()->findChild<QTreeWidget*>();
+        ASSERT_TRUE(tree);
+        const auto items = tree->findItems(QStringLiteral("Fornitori"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1);
+        tree->scrollToItem(items[0]);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
+        Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
+    });
+    person.when(
+        "the new supplier's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] {
+            EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Nuovo - Fornitori"));
+            ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus())) << Person::focusName().toStdString();
+            Person::type(QStringLiteral("Caseificio Verdi\n"));
+        });
+    person.when("the main window again", &Person::atMainWindow, [this] {
+        EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori WHERE Descrizione LIKE 'Caseificio%'")),
+                  QVariantList {QStringLiteral("Caseificio Verdi")});
+    });
     runProgram();
 }

@@ -97,6 +97,9 @@ void RowEditor::build()
     pageBox->addStretch(1);
 
     auto* scroll = new QScrollArea(this);
+    // The frame around the fields is no stop of the keys: a box that took them would swallow
+    // what the operator types at the window's opening.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(page);
@@ -120,6 +123,14 @@ void RowEditor::build()
         start = e->focusTarget();
     else if (ReferenceBox* r = Reference(m_options.startField))
         start = r->focusTarget();
+    // Otherwise the first box the operator may change, in the order shown.
+    for (const QString& name : m_order) {
+        if (start) break;
+        if (FieldSlot* f = fieldSlot(name); f && f->editable)
+            start = f->editor->focusTarget();
+        else if (RefSlot* r = refSlot(name); r && r->editable)
+            start = r->box->focusTarget();
+    }
     if (start) start->setFocus();
 }
 
