@@ -230,8 +230,7 @@ DocumentSession::~DocumentSession()
         std::unique_ptr<TableData> document = std::move(m_document);
         m_rows.reset();
         m_rowEntry.bind(nullptr, nullptr);
-        GiveUpDocument(document.get());
-        m_transaction.commit();
+        endGivenUp(std::move(document));
     } catch (...) {
         // The window is gone: what could not be released stays as the file has it.
     }
@@ -272,6 +271,7 @@ bool DocumentSession::AddDocument()
 {
     const bool afterEdit = m_editing;
     m_editing = false;
+    m_confirmFailed = false;
     startingNew(afterEdit);
     m_transaction.begin(m_db.GetEngine());
     try {
@@ -317,6 +317,7 @@ bool DocumentSession::EditDocument(TableData* dataSet)
         if (m_document->HasNoCurrentRow())
             throw AppError::object(AppError::kGenericCode, AppTitle(), m_description.texts.notFound);
         m_editing = true;
+        m_confirmFailed = false;
         editOpened();
         show();
         return true;
@@ -365,6 +366,20 @@ void DocumentSession::Release()
     documentDropped();
     m_rows.reset();
     bindRows();
+    endGivenUp(std::move(document));
+}
+
+// An edit given up goes back to the document as it was opened. Its lines, the stock they
+// moved, its voucher uses and points were stored as the operator made them, inside the edit's
+// transaction: undoing the header's pending changes and committing would keep them under the
+// old total. An edit whose confirm failed keeps what the confirm stored, as a new document does.
+void DocumentSession::endGivenUp(std::unique_ptr<TableData> document)
+{
+    if (m_editing && !m_confirmFailed) {
+        document.reset();
+        m_transaction.rollback();
+        return;
+    }
     GiveUpDocument(document.get());
     m_transaction.commit();
 }
@@ -455,6 +470,7 @@ DocumentSession::After DocumentSession::Confirm()
         // The window unloads, and giving the document up settles what is open.
         const AppError e = CurrentError();
         m_busy = false;
+        m_confirmFailed = true;
         confirmFailed();
         ShowErrorDetails(e, QStringLiteral("Errore in conferma dati: \r\r") + e.description);
         return After::Unload;

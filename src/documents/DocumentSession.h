@@ -204,6 +204,7 @@ protected:
     [[nodiscard]] bool editPayment();
     // The document given up (see GiveUpDocument) and its transaction ended.
     void Release();
+    void endGivenUp(std::unique_ptr<TableData> document);
     int message(const QString& text, int flags) const;
 
     // ---- hooks -------------------------------------------------------------------------------
@@ -237,6 +238,7 @@ protected:
     std::unique_ptr<TableData> m_document;
     std::unique_ptr<TableData> m_rows;
     bool m_editing = false;
+    bool m_confirmFailed = false;   // the edit's confirm failed on the way: what it stored stays
     bool m_busy = false;
 
 private:

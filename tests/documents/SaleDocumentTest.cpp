@@ -309,21 +309,49 @@ TEST_F(SaleForm, AnEditedSaleGoesToTheRegisterAgainOnlyWhenTheOperatorAsks)
     EXPECT_TRUE(prompts().isEmpty());
 }
 
-TEST_F(SaleForm, CancellingAnEditedSaleDropsItsChangesAndCloses)
+// Whether the operator answers "Annullare le modifiche ?" with Yes or closes the window, the
+// edit leaves the sale as it was: the lines scanned, the stock they took and the note with it.
+TEST_F(SaleForm, GivingUpAnEditedSaleLeavesItAsItWas)
 {
     const qint64 oid = fillSale();
     ASSERT_EQ(sale->Confirm(), SaleDocument::After::Next);
-    SaleDocument edit(db(), op);
-    auto view = row(kVendite, oid);
-    ASSERT_TRUE(edit.Edit_Vendita(view.get()));
-    edit.SetNote(QStringLiteral("cambiata"));
+    sale.reset();
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed" : "cancelled");
+        const qsizetype asked = prompts().size();
+        SaleDocument edit(db(), op);
+        auto view = row(kVendite, oid);
+        ASSERT_TRUE(edit.Edit_Vendita(view.get()));
+        edit.SetNote(QStringLiteral("cambiata"));
+        for (const QString& code : {QStringLiteral("8001"), QStringLiteral("8002")}) {
+            const DocumentRows::Result r = edit.rowEntry().AddArticle(code);
+            ASSERT_TRUE(r.changed);
+            edit.Refresh_Articoli(r.row);
+        }
+        ASSERT_EQ(stockOf(pane), 7) << "the edit took its stock";
 
-    answer({QStringLiteral("Yes")});
-    EXPECT_EQ(edit.Cancel(), SaleDocument::After::Unload);
-    EXPECT_EQ(prompts(), QStringList {QStringLiteral("Annullare le modifiche ?")});
-    EXPECT_EQ(stored(oid)->GetValue(QStringLiteral("Note")).toString(), QString());
-    EXPECT_TRUE(stored(oid)->GetBoolValue(QStringLiteral("Completato"))) << "an edited sale is never deleted";
-    EXPECT_EQ(stockOf(pane), 8);
+        if (closed) {
+            EXPECT_TRUE(edit.QueryClose()) << "an edit closes without a question";
+            edit.Unload();
+            EXPECT_EQ(prompts().size(), asked);
+        } else {
+            answer({QStringLiteral("Yes")});
+            EXPECT_EQ(edit.Cancel(), SaleDocument::After::Unload);
+            EXPECT_EQ(prompts().mid(asked), QStringList {QStringLiteral("Annullare le modifiche ?")});
+        }
+
+        auto after = stored(oid);
+        EXPECT_EQ(after->GetValue(QStringLiteral("Note")).toString(), QString());
+        EXPECT_TRUE(after->GetBoolValue(QStringLiteral("Completato"))) << "an edited sale is never deleted";
+        EXPECT_EQ(after->GetCurrencyValue(QStringLiteral("ImportoVendita")), eur("15"));
+        auto lines = after->GetReference(QStringLiteral("Articoli"));
+        Currency sum;
+        for (lines->MoveFirst(); !lines->IsEOF(); lines->MoveNext())
+            sum = sum + lines->GetCurrencyValue(QStringLiteral("ImportoScarico"));
+        EXPECT_EQ(sum, eur("15")) << "the lines still add up to the sale's total";
+        EXPECT_EQ(stockOf(pane), 8);
+        EXPECT_EQ(stockOf(latte), 9);
+    }
 }
 
 // With the engine's transactions on, each sale is one: begun when it starts, ended when it
