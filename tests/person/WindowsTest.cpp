@@ -107,9 +107,12 @@ TEST_F(PersonOpensWindows, OptionsAndRemindersOpenOverTheMainWindowAndGiveItBack
 }
 
 // "Nuovo" on a section of the register opens the row editor ready for the keys: what the
-// person types at once goes into the first box, and Enter stores it.
-TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAtOnce)
+// person types at once goes into the first box, and Enter stores it. The new row is then the
+// one chosen: "Elimina" takes it alone, not the row that was current before.
+TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAndIsTheOneDeleted)
 {
+    const QVariantList before = column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione"));
+    ASSERT_GE(before.size(), 1);
     logIn();
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
         auto* tree = MainWindow()->findChild<QTreeWidget*>();
@@ -130,6 +133,15 @@ TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAtOnce)
     person.when("the main window again", &Person::atMainWindow, [this] {
         EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori WHERE Descrizione LIKE 'Caseificio%'")),
                   QVariantList {QStringLiteral("Caseificio Verdi")});
+        Person::clickToolButton(*MainWindow(), QStringLiteral("Elimina"));
     });
+    person.when(
+        "the question before deleting", [] { return Person::messageBox() != nullptr; },
+        [] {
+            EXPECT_EQ(Person::messageText(), QStringLiteral("Confermi l'eliminazione dei dati selezionati ?"));
+            Person::answerBox(QStringLiteral("Sì"));
+        });
+    person.when("the main window at the end", &Person::atMainWindow);
     runProgram();
+    EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione")), before);
 }

@@ -5,6 +5,7 @@
 #include "objdb/TableData.h"
 #include "TableRowSource.h"
 #include "base/UiServices.h"
+#include <utility>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -238,6 +239,7 @@ void ObjDataGrid::Refresh()
 {
     if (!m_model->HasSource()) return;
     keepSelection();
+    m_selectOnlyLocated = false;
     m_applying = true;
     if (m_model->RefreshInPlace()) {
         // The view kept its rows, selection and widths: only the current row is looked for.
@@ -277,10 +279,11 @@ void ObjDataGrid::located(qint64 oid, int row)
 {
     if (m_restoreCurrent != oid) return;
     m_restoreCurrent.reset();
+    const bool only = std::exchange(m_selectOnlyLocated, false);
     const int col = std::min(m_restoreColumn, std::max(0, m_model->columnCount() - 1));
     const QModelIndex idx = m_model->index(row, col);
     m_view->selectionModel()->setCurrentIndex(idx,
-                                              m_multiSelect
+                                              m_multiSelect && !only
                                                   ? QItemSelectionModel::NoUpdate
                                                   : QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (m_multiSelect && m_restoreSelected.count(oid) == 0)
@@ -316,6 +319,8 @@ void ObjDataGrid::SetBookmark(qint64 oid)
 {
     if (!m_model->HasSource() || !oid) return;
     m_restoreCurrent = oid;
+    m_restoreSelected.clear();
+    m_selectOnlyLocated = true;
     const QModelIndex cur = m_view->currentIndex();
     m_restoreColumn = cur.isValid() ? cur.column() : 0;
     m_model->Locate(oid);

@@ -41,7 +41,9 @@ public:
 
     // --- bookmarks (OIDs) ---------------------------------------------------------------------
     std::optional<qint64> Bookmark() const;   // the current row; none when there is none
-    void SetBookmark(qint64 oid);   // found among the rows, read if needed
+    // Found among the rows, read if needed; it becomes the one selected row, so that a command
+    // on the selected rows never reaches a row chosen before it.
+    void SetBookmark(qint64 oid);
     std::vector<qint64> SelectedBookmarks() const;   // selected rows read so far, in row order
     int SelectedCount() const { return int(SelectedBookmarks().size()); }
     void RemoveSelected(int index);   // unselects the index-th selected bookmark
@@ -124,4 +126,5 @@ private:
     std::optional<qint64> m_restoreCurrent;
     std::set<qint64> m_restoreSelected;
     int m_restoreColumn = 0;
+    bool m_selectOnlyLocated = false;   // the row looked for was set, not kept by a refresh
 };
