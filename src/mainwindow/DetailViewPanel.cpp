@@ -243,6 +243,7 @@ void DetailViewPanel::applyEnabling()
     if (const GridLayout* layout = m_w.grid->Layout()) sequence = layout->FieldSequence();
     const int level = m_db ? m_db->AccessLevel() : 0;
     const CommandEnabling e = CommandEnabling::Compute(CommandEnabling::InputFrom(*m_view, level, sequence));
+    const bool dateButtonShown = !m_w.dateButton->isHidden();
     for (const CommandSwitch& s : e.switches) {
         const auto [action, control] = FindSwitchTarget(*m_w.window, *m_w.toolbar, s);
         switch (s.property) {
@@ -260,6 +261,9 @@ void DetailViewPanel::applyEnabling()
         }
     }
     m_w.dateButton->setProperty("Tag", e.dateButtonTag);
+    // The title gives the date button its room only when it is shown: placed before it came,
+    // the button would stand past the window's edge.
+    if (dateButtonShown == m_w.dateButton->isHidden() && m_hooks.relayout) m_hooks.relayout();
     // The move to the backup archive acts on the shown row, like the other row commands.
     m_w.menus->mnuMoveRow->setEnabled(m_view->HasView());
 }

@@ -602,3 +602,22 @@ TEST_F(DetailWindow, TheCellTypedConditionAndLayoutCommandsChangeWhatTheGridShow
     EXPECT_FALSE(menus().mnuGridFldSequence->isChecked());
     EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(u'\n').toStdString();
 }
+
+// The date button appears beside the view's title, wholly inside the strip, whichever view
+// without dates was shown before.
+TEST_F(DetailWindow, TheDateButtonComesInsideTheStripAfterAViewWithoutDates)
+{
+    frmMain& w = shown("Clienti");
+    QPushButton* button = w.findChild<QPushButton*>(QStringLiteral("cmdDateSel"));
+    ASSERT_TRUE(button);
+    EXPECT_FALSE(button->isVisible());
+    for (const char* dated : {"Vendite", "Forniture"}) {
+        SCOPED_TRACE(dated);
+        showNode(QString::fromLatin1(dated));
+        ASSERT_TRUE(button->isVisible());
+        const QRect strip = button->parentWidget()->rect();
+        EXPECT_TRUE(strip.contains(button->geometry())) << button->geometry().x() << " of " << strip.width();
+        EXPECT_GE(button->width(), 40);
+        showNode(QStringLiteral("Clienti"));
+    }
+}
