@@ -150,6 +150,15 @@ bool frmSearchText::eventFilter(QObject* watched, QEvent* e)
     // A text typed ahead is being written: selecting it would have the next key replace it.
     if (watched == m_txtSearch && e->type() == QEvent::FocusIn && !m_typedAhead)
         QTimer::singleShot(0, m_txtSearch, [box = m_txtSearch] { box->selectAll(); });
+    // The dialog, shown, hands the box the focus as a Tab would, and the box selects its whole
+    // text then: the letter typed ahead is taken back out of the selection at once, before the
+    // next key the operator typed arrives.
+    if (watched == m_txtSearch && e->type() == QEvent::FocusIn && m_typedAhead) {
+        const bool handled = m_txtSearch->event(e);
+        m_txtSearch->deselect();
+        m_txtSearch->end(false);
+        return handled;
+    }
     return QDialog::eventFilter(watched, e);
 }
 

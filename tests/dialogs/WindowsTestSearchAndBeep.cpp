@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCoreApplication>
 
 namespace {
 template <class T> T* child(QWidget& w, const char* name) { return w.findChild<T*>(QString::fromLatin1(name)); }
@@ -119,6 +120,27 @@ TEST_F(TextSearch, EscapeLeavesItUnconfirmedAndTheLastSearchRemembered)
     }));
     EXPECT_EQ(frmSearchText::SearchText(), QString());
     EXPECT_EQ(frmSearchText::memory().LastSearchText, QStringLiteral("X9"));
+}
+
+// A letter typed on the grid opens the dialog with that letter written: the keys after it add
+// to it, however the window system gives the dialog the focus.
+TEST_F(TextSearch, TheLetterTypedAheadIsKeptByTheKeysAfterIt)
+{
+    frmSearchText::memory().LastFieldName = QStringLiteral("Codice");
+    frmSearchText::memory().LastSearchText = QStringLiteral("vecchio");
+    frmSearchText w;
+    wintest::whenModal([&] {
+        auto* box = child<QLineEdit>(w, "txtSearch");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(box->selectedText(), QString());
+        wintest::pressKey(box, Qt::Key_A, QStringLiteral("a"));
+        wintest::pressKey(box, Qt::Key_N, QStringLiteral("n"));
+        child<QPushButton>(w, "cmdOK")->click();
+    });
+    w.Prepare(QStringLiteral("Codice"), true, true);
+    w.TypeAhead(QStringLiteral("P"));
+    w.exec();
+    EXPECT_EQ(frmSearchText::SearchText(), QStringLiteral("Pan"));
 }
 
 // ---- Beeping confirmation ----------------------------------------------------------------------------------
