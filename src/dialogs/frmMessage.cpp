@@ -274,6 +274,7 @@ void frmMessage::adoptParent(QWidget* parentForm)
     releaseParent();
     m_parent = parentForm;
     m_parentWasEnabled = parentForm != this && parentForm->isEnabled();
+    keepParentFocus();
     if (parentForm != this) parentForm->installEventFilter(this);
 }
 
@@ -291,15 +292,31 @@ void frmMessage::releaseParent()
         waiting->activateWindow();
     } else if (p->isEnabled() && p->isVisible()) {
         p->activateWindow();
-        p->setFocus();
+        // The control the operator was on (the section tree clicked, the grid) takes the keys
+        // again: disabling the window took them away, and the window itself does nothing with
+        // an arrow key.
+        QWidget* before = m_parentFocus;
+        if (before && before->isEnabled() && before->isVisible() && before->window() == p->window())
+            before->setFocus(Qt::OtherFocusReason);
+        else
+            p->setFocus();
     }
     m_parent = nullptr;
     m_parentWasEnabled = false;
+    m_parentFocus = nullptr;
+}
+
+void frmMessage::keepParentFocus()
+{
+    if (!m_parent || m_parent == this || m_parentFocus) return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == m_parent->window()) m_parentFocus = focus;
 }
 
 void frmMessage::disableParent()
 {
     if (!m_parent || m_parent == this) return;
+    keepParentFocus();
     m_parent->setEnabled(false);
     if (m_parent->isVisible()) m_parent->update();
 }

@@ -92,6 +92,7 @@ private:
     void showOverParent();
     void adoptParent(QWidget* parentForm);
     void releaseParent();
+    void keepParentFocus();
     void disableParent();
     void nextHourglassFrame();
     void setBarVisible(bool visible);
@@ -102,6 +103,7 @@ private:
     bool m_unloading = false;
     QPointer<QWidget> m_parent;
     bool m_parentWasEnabled = false;
+    QPointer<QWidget> m_parentFocus;   // the parent's control that had the keys, given them back
     int m_frame = 0;
 
     QLabel* m_lblMessage = nullptr;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -228,6 +229,22 @@ void Person::click(QAbstractButton& b)
     expectReachable(b, plain(b.text()));
     if (::testing::Test::HasFailure()) return;
     QTest::mouseClick(&b, Qt::LeftButton);
+}
+
+void Person::clickTreeNode(QMainWindow& window, const QString& text)
+{
+    auto* tree = window.findChild<QTreeWidget*>();
+    ASSERT_TRUE(tree) << "no section tree";
+    const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(items.size(), 1) << "no single node " << text.toStdString();
+    window.activateWindow();
+    QCoreApplication::processEvents();
+    tree->scrollToItem(items[0]);
+    const QRect place = tree->visualItemRect(items[0]);
+    ASSERT_TRUE(place.isValid()) << text.toStdString() << " is not shown";
+    expectReachable(*tree, text);
+    if (::testing::Test::HasFailure()) return;
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
 }
 
 void Person::clickInto(QWidget& widget)

@@ -46,6 +46,9 @@ public:
     // Clicks through the main window's menu bar: the menu, sub-menus, the entry (captions
     // without '&'). Each must be visible and enabled, as a person finds it.
     static void chooseMenu(QMainWindow& window, const QStringList& path);
+    // Clicks the node of that text in the main window's section tree, the window made the
+    // active one first as a window manager makes it on a click.
+    static void clickTreeNode(QMainWindow& window, const QString& text);
     // Clicks the tool bar button of that tool tip or text.
     static void clickToolButton(QMainWindow& window, const QString& caption);
     // Types into whatever has the focus, each key as a key press; "\n" is Enter.

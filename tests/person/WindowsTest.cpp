@@ -115,12 +115,7 @@ TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAndIsTheOneDelete
     ASSERT_GE(before.size(), 1);
     logIn();
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
-        auto* tree = MainWindow()->findChild<QTreeWidget*>();
-        ASSERT_TRUE(tree);
-        const auto items = tree->findItems(QStringLiteral("Fornitori"), Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1);
-        tree->scrollToItem(items[0]);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(items[0]).center());
+        Person::clickTreeNode(*MainWindow(), QStringLiteral("Fornitori"));
         Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
     });
     person.when(
@@ -144,4 +139,24 @@ TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAndIsTheOneDelete
     person.when("the main window at the end", &Person::atMainWindow);
     runProgram();
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione")), before);
+}
+
+// A section clicked in the tree keeps the keys: the arrows walk the tree on from it, each
+// section showing its rows, as the mouse would.
+TEST_F(PersonOpensWindows, TheArrowsWalkTheSectionTreeFromTheNodeClicked)
+{
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow,
+                [] { Person::clickTreeNode(*MainWindow(), QStringLiteral("Clienti")); });
+    person.when("the customers shown", &Person::atMainWindow, [] {
+        EXPECT_EQ(Person::focusName(), QStringLiteral("tvTreeView"));
+        Person::key(Qt::Key_Down);
+    });
+    person.when("the next section shown", &Person::atMainWindow, [] {
+        auto* tree = MainWindow()->findChild<QTreeWidget*>();
+        ASSERT_TRUE(tree->currentItem());
+        EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Fornitori"));
+        EXPECT_EQ(Person::focusName(), QStringLiteral("tvTreeView"));
+    });
+    runProgram();
 }

@@ -332,9 +332,11 @@ TEST_F(CardReaderOnPty, ALineThatKeepsSendingTimesOutTheRead)
     std::atomic<bool> streaming {true};
     std::thread noise([&] {
         pty.send(ESC);
-        for (int ms = 0; streaming && ms < 8000; ms += 20) {
+        // Far more often than the reader's quiet time, so that a busy machine pausing this
+        // thread never makes the line look quiet.
+        for (int ms = 0; streaming && ms < 8000; ms += 5) {
             pty.send("x");
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
     QString data1, data2;
