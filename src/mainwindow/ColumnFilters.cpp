@@ -148,6 +148,12 @@ ComplexFilter* ColumnFilters::Complex(TableData& ds)
     return m_complex.get();
 }
 
+void ColumnFilters::ForgetComplex()
+{
+    m_complex.reset();
+    m_complexTicked = false;
+}
+
 void ColumnFilters::UpdateComplexState(TableData& ds)
 {
     ComplexFilter* complex = Complex(ds);

@@ -79,6 +79,8 @@ public:
 
     // The structured filter of the shown table, made anew when another table is shown.
     ComplexFilter* Complex(TableData& ds);
+    // The database the structured filter was made on went: it is made anew on the next one.
+    void ForgetComplex();
     // Applies the structured filter (after its editor was confirmed, or a cell changed it).
     void UpdateComplexState(TableData& ds);
     // The saved structured filters of the shown table, one menu element each.

@@ -44,7 +44,12 @@ GridMenuCommands::GridMenuCommands(Context context)
 
 GridMenuCommands::~GridMenuCommands() = default;
 
-void GridMenuCommands::SetDatabase(Database* db) { m_db = db; }
+void GridMenuCommands::SetDatabase(Database* db)
+{
+    // The structured filter holds the tables of the database it was made on.
+    if (db != m_db) m_filters->ForgetComplex();
+    m_db = db;
+}
 
 TableData* GridMenuCommands::data() const { return m_c.dataSet ? m_c.dataSet() : nullptr; }
 

@@ -5,6 +5,7 @@
 // filter, the stock at a past date worked on as any view, and what the article search asks of
 // the window.
 #include "mainwindow/DetailViewPanel.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "GridTestSupport.h"
 #include "objdb/ui/LibraryApplication.h"
 #include "mainwindow/MainWindowMenus.h"
@@ -620,4 +621,22 @@ TEST_F(DetailWindow, TheDateButtonComesInsideTheStripAfterAViewWithoutDates)
         EXPECT_GE(button->width(), 40);
         showNode(QStringLiteral("Clienti"));
     }
+}
+
+// The database released with a view shown (the options' switches, the archive, the repair)
+// and opened again: the next activation shows the view on the new file, with nothing of the
+// old file's tables kept.
+TEST_F(DetailWindow, AViewShownWhenTheDatabaseWentIsShownAgainOnTheNextOne)
+{
+    article("A", "Pane", "1.00");
+    frmMain& w = shown("Articoli");
+    ASSERT_TRUE(w.Panel().DataSet());
+    w.ReleaseDatabase();
+    ASSERT_FALSE(IsDatabaseOpen());
+    reopenShop();
+    w.RefreshDetailView();
+    ASSERT_TRUE(w.Panel().DataSet());
+    EXPECT_EQ(w.Panel().DataSet()->tableName(), QStringLiteral("Articoli"));
+    EXPECT_EQ(w.Panel().DataSet()->RowCount(), 1);
+    EXPECT_TRUE(shownErrors.isEmpty());
 }

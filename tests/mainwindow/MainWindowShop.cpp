@@ -36,8 +36,13 @@ MainWindowShop::~MainWindowShop()
 
 void MainWindowShop::openShop(const QString& operatorName)
 {
+    std::make_shared<DBEngine>()->CreateDatabase(kDefaultDBOpenMode, databasePath());
+    reopenShop(operatorName);
+}
+
+void MainWindowShop::reopenShop(const QString& operatorName)
+{
     auto engine = std::make_shared<DBEngine>();
-    engine->CreateDatabase(kDefaultDBOpenMode, databasePath());
     engine->OpenDatabase(kDefaultDBOpenMode, databasePath());
     auto db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), QStringLiteral("Mirtavolia"), nullptr);
     db->AttachEngine(engine);

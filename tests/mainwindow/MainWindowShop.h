@@ -20,6 +20,8 @@ protected:
     // Creates the shop database in the working folder and opens it into g_objDatabase and
     // g_objDBEngine, with `operatorName` logged in at the level stored for that operator.
     void openShop(const QString& operatorName = QStringLiteral("Amministratore"));
+    // The shop file made by openShop, opened again as a new database after it was released.
+    void reopenShop(const QString& operatorName = QStringLiteral("Amministratore"));
     std::unique_ptr<TableData> select(const QString& table, const QString& condition = QString());
 
     void answer(std::initializer_list<const char*> lines);
