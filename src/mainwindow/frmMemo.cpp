@@ -1,4 +1,7 @@
 #include "frmMemo.h"
+#include <QShortcut>
+#include <optional>
+#include <QSet>
 #include "core/databasefiles/DatabaseFiles.h"
 #include "objdb/Database.h"
 #include "core/lifecycle/ErrorReporting.h"
@@ -91,6 +94,10 @@ frmMemo::frmMemo(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(m_cmdDelete, &QPushButton::clicked, this, [this] { CloseSelected(); });
     connect(m_cmdPosponi, &QPushButton::clicked, this, [this] { PostponeSelected(); });
     connect(m_cmdClose, &QPushButton::clicked, this, [this] { hideWindow(); });
+    // Esc leaves the window as "Chiudi" does, as it leaves every other window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, m_cmdClose, &QPushButton::click);
     connect(m_lstMemo, &QListWidget::itemClicked, this, [this] {
         const QListWidgetItem* current = m_lstMemo->currentItem();
         m_lstMemo->setToolTip(current ? current->text() : QString());
@@ -114,10 +121,23 @@ void frmMemo::RunEngine()
 
 void frmMemo::fillList()
 {
+    // The entries the operator chose stay chosen through a run: the run that the window's
+    // activation starts may come after the click that brought the window forward, and the
+    // next command would reach another reminder than the one clicked.
+    QSet<qint64> selected;
+    std::optional<qint64> current;
+    for (int i = 0; i < m_lstMemo->count(); ++i) {
+        const QListWidgetItem* item = m_lstMemo->item(i);
+        const qint64 key = item->data(Qt::UserRole).toLongLong();
+        if (item->isSelected()) selected.insert(key);
+        if (item == m_lstMemo->currentItem()) current = key;
+    }
     m_lstMemo->clear();
     for (const ReminderEntry& e : m_engine.Entries()) {
         auto* item = new QListWidgetItem(e.text, m_lstMemo);
         item->setData(Qt::UserRole, e.key);
+        if (current == e.key) m_lstMemo->setCurrentItem(item, QItemSelectionModel::NoUpdate);
+        item->setSelected(selected.contains(e.key));
     }
 }
 

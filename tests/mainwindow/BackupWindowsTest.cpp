@@ -341,6 +341,27 @@ TEST_F(MemoWindow, ListsTheDueRemindersAndPostponesTheSelectedOnes)
     EXPECT_EQ(list()->count(), 1) << "every open one";
 }
 
+// The activation of the window runs the reminders again, perhaps after the click that chose
+// one: the entry chosen stays chosen, and the next command reaches it.
+TEST_F(MemoWindow, ARunKeepsTheEntriesTheOperatorChose)
+{
+    supply(kNow.addSecs(7200), true, "A", 2);
+    clock->set(kNow);
+    prompts->addAnswer("No");
+    memo.RunEngine();
+    ASSERT_EQ(list()->count(), 2);
+    list()->setCurrentItem(list()->item(1));
+    ASSERT_TRUE(list()->item(1)->isSelected());
+    const QString chosen = list()->item(1)->text();
+
+    memo.RunEngine();
+    ASSERT_EQ(list()->count(), 2);
+    EXPECT_EQ(list()->currentItem() ? list()->currentItem()->text() : QString(), chosen);
+    QStringList selected;
+    for (QListWidgetItem* item : list()->selectedItems()) selected << item->text();
+    EXPECT_EQ(selected, QStringList {chosen});
+}
+
 TEST_F(MemoWindow, ClosingClosesTheSelectedReminders)
 {
     prompts->addAnswer("No");

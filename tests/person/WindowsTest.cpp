@@ -102,7 +102,14 @@ TEST_F(PersonOpensWindows, OptionsAndRemindersOpenOverTheMainWindowAndGiveItBack
             QWidget* memo = QApplication::activeWindow();
             EXPECT_TRUE(memo->isEnabled());
             EXPECT_EQ(memo->windowTitle().isEmpty(), false);
+            Person::key(Qt::Key_Escape);
         });
+    person.when("the reminders put away by Esc", [] {
+        QWidget* memo = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("frmMemo")) memo = w;
+        return memo && !memo->isVisible();
+    });
     runProgram();
 }
 

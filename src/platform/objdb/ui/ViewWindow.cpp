@@ -1,4 +1,5 @@
 #include "ViewWindow.h"
+#include <QShortcut>
 #include "base/AppError.h"
 #include "objdb/Database.h"
 #include "ObjDataGrid.h"
@@ -37,6 +38,10 @@ ViewWindow::ViewWindow(const TableData& data, const QString& caption, QWidget* o
     connect(cmdNew, &QPushButton::clicked, this, [this] { NewRow(); });
     connect(cmdDelete, &QPushButton::clicked, this, [this] { DeleteSelected(); });
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
+    // Esc leaves the window as "Chiudi" does, as it leaves every other window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, cmdClose, &QPushButton::click);
     connect(m_grid, &ObjDataGrid::DblClick, this, [this] { EditCurrent(); });
     connect(m_grid, &ObjDataGrid::KeyDown, this, [this](int key, Qt::KeyboardModifiers mods, bool* consumed) {
         if (mods != Qt::NoModifier && mods != Qt::KeypadModifier) return;

@@ -12,6 +12,7 @@
 #include "objdb/TableObject.h"
 #include "TestEnvironment.h"
 #include "objdb/ui/ViewWindow.h"
+#include <QtTest/QTest>
 #include "WidgetShop.h"
 #include <QApplication>
 #include <QFile>
@@ -320,6 +321,24 @@ TEST_F(DialogFixture, TheRowsWindowOutlivesTheDataSetItWasOpenedOn)
     }
     EXPECT_TRUE(found);
     app.CloseWindows();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app.OpenWindows(), 0);
+}
+
+TEST_F(DialogFixture, EscClosesTheRowsWindowAsItsCloseButtonDoes)
+{
+    addArticles();
+    auto rows = shop->select("Articoli");
+    LibraryApplication& app = LibraryApplication::Instance();
+    (void)app.OpenView(*rows, nullptr, "Articoli")->Show();
+    ViewWindow* view = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* v = qobject_cast<ViewWindow*>(w); v && v->isVisible()) view = v;
+    ASSERT_TRUE(view);
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    QTest::keyClick(view->Grid(), Qt::Key_Escape);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app.OpenWindows(), 0);
