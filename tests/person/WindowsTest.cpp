@@ -167,3 +167,24 @@ TEST_F(PersonOpensWindows, TheArrowsWalkTheSectionTreeFromTheNodeClicked)
     });
     runProgram();
 }
+
+// Esc in the row editor, a name half typed: the editor goes without a word and nothing is stored.
+TEST_F(PersonOpensWindows, EscInANewRowLeavesNothingAndSaysNothing)
+{
+    const QVariantList before = column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione"));
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::clickTreeNode(*MainWindow(), QStringLiteral("Fornitori"));
+        Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
+    });
+    person.when(
+        "the new supplier's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] {
+            Person::type(QStringLiteral("Caseificio"));
+            Person::key(Qt::Key_Escape);
+        });
+    person.when("the main window again, no message", [] { return Person::atMainWindow() || Person::messageBox(); },
+                [] { EXPECT_EQ(Person::messageText(), QString()); });
+    runProgram();
+    EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione")), before);
+}

@@ -383,14 +383,14 @@ bool RowEditor::change(const std::function<void()>& step)
 
 bool RowEditor::commitField(FieldSlot& slot)
 {
-    if (!slot.editable) return false;
+    if (!slot.editable || m_closed) return false;
     TableData& src = sourceOf(slot);
     return change([&] { src.SetValue(slot.name, slot.editor->value()); });
 }
 
 bool RowEditor::commitReference(RefSlot& slot)
 {
-    if (!slot.editable) return false;
+    if (!slot.editable || m_closed) return false;
     const QString key = slot.box->typedKey();
     return change([&] {
         if (key.isEmpty()) {
@@ -421,6 +421,7 @@ void RowEditor::pickReference(RefSlot& slot)
 
 bool RowEditor::commitParentKey()
 {
+    if (m_closed) return false;
     const QString key = m_parentKey->typedKey();
     return change([&] {
         if (!m_data.SetParentByKey(key))
@@ -513,12 +514,16 @@ bool RowEditor::Save()
     if (m_options.store && !change([&] { m_data.Update(); })) return false;
     m_result = m_data.GetOID();
     m_newParentStored = false;
+    m_closed = true;
     accept();
     return true;
 }
 
 void RowEditor::reject()
 {
+    // The box the operator was typing in lets go of the focus as the window closes, and
+    // would hand its text to a row that is no longer there.
+    m_closed = true;
     m_result.reset();
     if (m_options.editable && !m_data.HasNoCurrentRow()) m_data.CancelUpdate();
     // A parent made for a line that was not stored goes with it.

@@ -148,4 +148,5 @@ private:
     QString m_message;
     std::optional<qint64> m_result;
     bool m_refreshing = false;
+    bool m_closed = false;   // stored or given up: what a box hands over now goes nowhere
 };
