@@ -3,6 +3,10 @@
 // once it closes.
 #include "CounterProgram.h"
 #include <QApplication>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QFileDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -187,4 +191,60 @@ TEST_F(PersonOpensWindows, EscInANewRowLeavesNothingAndSaysNothing)
                 [] { EXPECT_EQ(Person::messageText(), QString()); });
     runProgram();
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione")), before);
+}
+
+// "Altra locazione / Rete" reaches a folder with no file in it: the name typed there need not
+// be a file that exists, the folder is what is chosen.
+TEST_F(PersonOpensWindows, AnEmptyFolderIsChosenThroughAnotherLocation)
+{
+    const QString empty = dataFolder() + QStringLiteral("/appoggio-vuoto");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(),
+                           {QStringLiteral("Strumenti"), QStringLiteral("Opzioni"), QStringLiteral("Generale...")});
+    });
+    auto options = [] {
+        QWidget* top = QApplication::activeWindow();
+        return top && top->objectName() == QStringLiteral("frmOptions") ? top : nullptr;
+    };
+    person.when(
+        "the options", [options] { return options() != nullptr; },
+        [options] {
+            auto* folder = options()->findChild<QPushButton*>(QStringLiteral("cmdSelBkpDir"));
+            ASSERT_TRUE(folder);
+            Person::click(*folder);
+        });
+    person.when(
+        "the folder choice", [] { return Person::modalIs(QStringLiteral("frmSelectDir")); },
+        [] {
+            // Choosing the other location opens its dialog at once.
+            Person::click(*Person::modal()->findChild<QAbstractButton*>(QStringLiteral("optResource_1")));
+        });
+    person.when(
+        "the file dialog", [] { return qobject_cast<QFileDialog*>(Person::modal()) != nullptr; },
+        [empty] {
+            auto* name = Person::modal()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(name);
+            Person::clickInto(*name);
+            Person::key(Qt::Key_A, Qt::ControlModifier);
+            Person::type(empty + QStringLiteral("/x\n"));
+        });
+    person.when(
+        "the folder choice again",
+        [] { return Person::modalIs(QStringLiteral("frmSelectDir")) && !qobject_cast<QFileDialog*>(Person::modal()); },
+        [empty] {
+            EXPECT_EQ(Person::modal()->findChild<QLabel*>(QStringLiteral("lblSelected"))->text(), empty);
+            Person::click(*Person::modal()->findChild<QAbstractButton*>(QStringLiteral("cmdOK")));
+        });
+    person.when(
+        "the options again", [options] { return options() && !QApplication::activeModalWidget(); },
+        [options, empty] {
+            auto* box = options()->findChild<QLineEdit*>(QStringLiteral("txtBkpDir"));
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->text(), empty);
+            Person::key(Qt::Key_Escape);
+        });
+    person.when("the main window at the end", &Person::atMainWindow);
+    runProgram();
 }

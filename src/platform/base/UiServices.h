@@ -69,6 +69,12 @@ public:
     virtual std::optional<QString> saveFileName(const QString& title, const QString& filter,
                                                 const QString& initial = QString())
         = 0;
+    // An open-file dialog that takes whatever name is typed, there or not: the folder of the
+    // name is what is wanted, and a folder with no file in it must be reachable too.
+    virtual std::optional<QString> anyFileName(const QString& title, const QString& filter, const QString& initial)
+    {
+        return openFileName(title, filter, initial);
+    }
     virtual std::optional<QString> folderName(const QString& title, const QString& initial = QString()) = 0;
     // Runs a modal window to its end; true when it was accepted.
     //  - Qt: window.showModal().

@@ -1,4 +1,6 @@
 #include "ModalDialog.h"
+#include <QApplication>
+#include <QPointer>
 
 bool ModalDialog::runModal()
 {
@@ -18,7 +20,13 @@ void ModalDialog::done(int result)
     // close: closing it would also delete a window made to delete itself on close. Those
     // that watch it still hear that it ended, as they would from a shown one.
     if (isVisible()) {
+        const QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
         QDialog::done(result);
+        // The window it was opened from takes the keys back, whatever the window system
+        // (or its absence, on a counter's bare screen) makes of the closing.
+        QWidget* waiting = QApplication::activeModalWidget();
+        if (owner && owner->isVisible() && owner->isEnabled() && (!waiting || waiting == owner))
+            owner->activateWindow();
         return;
     }
     if (result == QDialog::Accepted)

@@ -112,6 +112,21 @@ std::optional<QString> QtUiServices::saveFileName(const QString& title, const QS
     return f;
 }
 
+std::optional<QString> QtUiServices::anyFileName(const QString& title, const QString& filter, const QString& initial)
+{
+    if (systemEnding()) return std::nullopt;
+    QFileDialog dialog(owner(), titleOr(title), QString(), QtFileFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QFileInfo start(initial);
+    dialog.setDirectory(start.isDir() ? initial : start.absolutePath());
+    if (!start.isDir()) dialog.selectFile(start.fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString f = dialog.selectedFiles().constFirst();
+    if (f.isEmpty()) return std::nullopt;
+    return f;
+}
+
 std::optional<QString> QtUiServices::folderName(const QString& title, const QString& initial)
 {
     if (systemEnding()) return std::nullopt;

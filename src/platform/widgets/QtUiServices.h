@@ -13,6 +13,7 @@ public:
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> openFileName(const QString& title, const QString& filter, const QString& initial) override;
     std::optional<QString> saveFileName(const QString& title, const QString& filter, const QString& initial) override;
+    std::optional<QString> anyFileName(const QString& title, const QString& filter, const QString& initial) override;
     std::optional<QString> folderName(const QString& title, const QString& initial) override;
     bool runModal(ModalWindow& window) override;
     void beep() override;
