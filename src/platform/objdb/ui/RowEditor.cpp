@@ -42,14 +42,28 @@ bool isRowKey(const QVariant& v)
     }
 }
 
-// The text a reference shows: its display fields of the row it points to.
-QString displayText(TableData& row, const ReferenceDefinition& ref)
+// The text a reference shows: its display fields of the row it points to. A display field that
+// is itself a reference of that row (a receipt's sale shows the sale's customer) shows what
+// that reference shows, never the internal number of the row it points to.
+QString displayText(TableData& row, const ReferenceDefinition& ref, int depth = 0)
 {
     auto target = row.GetReference(ref.Name);
     if (target->IsEOF()) return QString();
+    TableObject* table = target->GetTable();
     QStringList parts;
-    for (const QString& f : ref.DisplayFields.split(u',', Qt::SkipEmptyParts))
-        if (target->HasField(f.trimmed()) && !target->IsFieldEmpty(f.trimmed())) parts << target->GetText(f.trimmed());
+    for (const QString& f : ref.DisplayFields.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = f.trimmed();
+        const ReferenceDefinition* inner = table ? table->GetReference(name) : nullptr;
+        if (inner && !inner->IsList) {
+            if (depth >= 2) continue;
+            ReferenceDefinition shown = *inner;
+            if (shown.DisplayFields.isEmpty()) shown.DisplayFields = shown.KeyField;
+            const QString text = displayText(*target, shown, depth + 1);
+            if (!text.isEmpty()) parts << text;
+        } else if (target->HasField(name) && !target->IsFieldEmpty(name)) {
+            parts << target->GetText(name);
+        }
+    }
     return parts.join(QStringLiteral(" - "));
 }
 }

@@ -96,9 +96,18 @@ void TableRowSource::SetColumns(const QStringList& fields)
         r.column = i;
         r.name = ref->Name;
         r.targetTable = ref->TargetTable;
-        const QString shown = ref->DisplayFields.split(u',', Qt::SkipEmptyParts).value(0).trimmed();
+        // The first of its display fields that is a field of the row pointed to, else the field
+        // the reference is typed by: a row's internal number says nothing to the operator.
         TableObject* target = db ? db->FindTable(ref->TargetTable) : nullptr;
-        if (target && !shown.isEmpty() && target->FieldExists(shown)) r.displayField = shown;
+        QStringList candidates = ref->DisplayFields.split(u',', Qt::SkipEmptyParts);
+        candidates << ref->KeyField;
+        for (const QString& candidate : candidates) {
+            const QString shown = candidate.trimmed();
+            if (target && !shown.isEmpty() && target->FieldExists(shown)) {
+                r.displayField = shown;
+                break;
+            }
+        }
         m_references.push_back(r);
     }
 }

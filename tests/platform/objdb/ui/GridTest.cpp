@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "WidgetShop.h"
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -126,6 +127,29 @@ TEST_F(GridFixture, AReferenceShowsItsDisplayField)
     EXPECT_EQ(g->Model()->TextAt(0, col), unit);
     // A list has no one text: it has no column.
     EXPECT_EQ(g->Model()->ColumnOf("Fornitori"), -1);
+}
+
+// A reference declared without display fields shows the field it is typed by: the internal
+// number of the row it points to says nothing to the operator.
+TEST_F(GridFixture, AReferenceWithoutDisplayFieldsShowsItsKeyField)
+{
+    const qint64 supplier = shop->select("Fornitori")->AddRow({"Descrizione", "Forno Rossi"});
+    auto types = shop->select("TipiPagamento", "Descrizione = 'Contanti'");
+    types->MoveFirst();
+    ASSERT_FALSE(types->IsEOF());
+    auto paid = shop->select("AcquistoFornitori");
+    paid->NewRow();
+    paid->SetValue("DataAcquisto", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+    paid->SetReferenceOID("Fornitore", supplier);
+    paid->SetReferenceOID("Pagamento", types->GetOID());
+    paid->Update();
+    auto data = shop->select("AcquistoFornitori");
+    auto g = grid();
+    g->SetDataSet(data.get());
+    settle();
+    ASSERT_EQ(g->Model()->rowCount(), 1);
+    EXPECT_EQ(g->Model()->TextAt(0, g->Model()->ColumnOf("Fornitore")), "Forno Rossi");
+    EXPECT_EQ(g->Model()->TextAt(0, g->Model()->ColumnOf("Pagamento")), "Contanti");
 }
 
 TEST_F(GridFixture, ALinesGridCanShowItsParentsFieldsWhenNamed)

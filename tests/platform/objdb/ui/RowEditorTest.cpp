@@ -8,6 +8,7 @@
 #include "objdb/ui/RowEditorParts.h"
 #include "objdb/TableObject.h"
 #include "WidgetShop.h"
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
@@ -208,6 +209,32 @@ TEST_F(EditorFixture, AReferenceIsTypedByItsKeyAndShowsItsDisplayFields)
     RowEditor again(*article(a), {});
     ASSERT_NE(again.Reference("Reparto"), nullptr);
     EXPECT_EQ(again.Reference("Reparto")->typedKey(), "03");
+}
+
+// A receipt shows its sale by the sale's customer, date and amount: the customer, a reference
+// of the sale, by its name, not by the number of its row.
+TEST_F(EditorFixture, ADisplayFieldThatIsAReferenceShowsWhatThatReferenceShows)
+{
+    const QString customer = QStringLiteral("Rossi Maria");
+    const qint64 rossi = shop->select("Clienti")->AddRow({"Descrizione", customer});
+    const qint64 sale = shop->newSale();
+    auto sales = shop->select("Vendite", QStringLiteral("OID = %1").arg(sale));
+    sales->MoveFirst();
+    sales->SetReferenceOID("Cliente", rossi);
+    sales->Update();
+    auto rows = shop->select("Ricevute");
+    rows->NewRow();
+    rows->SetValue("Data", QDate(2026, 12, 1));
+    rows->SetReferenceOID("Vendita", sale);
+    rows->Update();
+    RowEditor editor(*rows, {});
+    ReferenceBox* box = editor.Reference("Vendita");
+    ASSERT_TRUE(box);
+    QStringList texts;
+    for (QLabel* label : box->findChildren<QLabel*>()) texts << label->text();
+    const QString shown = texts.join(u'|');
+    EXPECT_TRUE(shown.startsWith(customer + " - ")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QString::number(rossi))) << shown.toStdString();
 }
 
 TEST_F(EditorFixture, FieldsSwitchedOffForOneUseAreNotOfferedAndComeBackAfterwards)
