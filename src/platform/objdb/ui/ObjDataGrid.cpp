@@ -25,6 +25,9 @@ ObjDataGrid::ObjDataGrid(QWidget* parent, const QString& name) : QWidget(parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Whole rows are chosen and no cell is edited: Tab goes on to the window's next control,
+    // as it does from every other one, instead of walking the cells round and round.
+    m_view->setTabKeyNavigation(false);
     m_view->setAlternatingRowColors(true);
     m_view->setWordWrap(false);
     // A million rows: no per-row header to measure, every row the same height.

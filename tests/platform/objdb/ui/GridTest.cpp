@@ -11,6 +11,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTableView>
+#include <QtTest/QTest>
+#include <QVBoxLayout>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -321,4 +324,27 @@ TEST_F(GridFixture, MouseAndKeysReachTheMainWindowFirst)
     QKeyEvent again(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(g->View(), &again);
     EXPECT_EQ(g->CurrentRow(), 1);
+}
+
+TEST_F(GridFixture, TabLeavesTheGridForTheWindowsNextControl)
+{
+    addArticles(3);
+    auto data = shop->select("Articoli");
+    QWidget window;
+    auto* box = new QVBoxLayout(&window);
+    auto* g = new ObjDataGrid(&window, "dgTest");
+    g->Model()->SetScheduler(scheduler);
+    auto* after = new QPushButton("Conferma", &window);
+    box->addWidget(g);
+    box->addWidget(after);
+    g->SetDataSet(data.get());
+    settle();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTableView* view = g->findChild<QTableView*>();
+    ASSERT_TRUE(view);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
