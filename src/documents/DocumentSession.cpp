@@ -358,6 +358,7 @@ void DocumentSession::drop()
     m_rows.reset();
     m_document.reset();
     bindRows();
+    if (m_onDropped) m_onDropped();
 }
 
 void DocumentSession::Release()
@@ -367,6 +368,7 @@ void DocumentSession::Release()
     m_rows.reset();
     bindRows();
     endGivenUp(std::move(document));
+    if (m_onDropped) m_onDropped();
 }
 
 // An edit given up goes back to the document as it was opened. Its lines, the stock they

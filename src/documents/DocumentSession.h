@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -151,6 +152,9 @@ public:
     // opened (reported): the window unloads.
     [[nodiscard]] bool EditDocument(TableData* dataSet);
     bool isOpen() const { return m_document != nullptr; }
+    // Called once the document and its rows are no longer held (confirmed, given up, failed):
+    // what shows them lets go before the next one is asked for.
+    void setOnDropped(std::function<void()> dropped) { m_onDropped = std::move(dropped); }
     bool isEditing() const { return m_editing; }
     TableData* document() const { return m_document.get(); }
     TableData* rows() const { return m_rows.get(); }
@@ -237,6 +241,7 @@ protected:
     DocumentTransaction m_transaction;
     std::unique_ptr<TableData> m_document;
     std::unique_ptr<TableData> m_rows;
+    std::function<void()> m_onDropped;
     bool m_editing = false;
     bool m_confirmFailed = false;   // the edit's confirm failed on the way: what it stored stays
     bool m_busy = false;

@@ -1,6 +1,7 @@
 // A delivery booked as a person does it: the supplier and the document, a code typed at the
 // box, and the wholesaler's delivery file read and imported through its window.
 #include "CounterProgram.h"
+#include <QTableView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -107,6 +108,45 @@ TEST_F(PersonBooksADelivery, TypedCodeAndImportedDeliveryFileMakeTheLoads)
     EXPECT_EQ(column(QStringLiteral("SELECT a.Codice || ' x' || c.ValoreCarico FROM CaricoArticoli c JOIN Articoli a "
                                     "ON a.OID = c.objParent ORDER BY a.Codice")),
               (QVariantList {QStringLiteral("1001 x1.0"), QStringLiteral("1002 x24.0")}));
+            Person::click(QStringLiteral("Conferma"));
         });
+    person.when(
+        "the kind of payment", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
+        [] {
+            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+            ASSERT_TRUE(search);
+            Person::clickInto(*search);
+            Person::type(QStringLiteral("Contanti"));
+            Person::click(QStringLiteral("OK"));
+        });
+    person.when(
+        "the payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] { Person::click(QStringLiteral("OK")); });
+    // Confirmed, the supply's rows leave the window before the next supply is offered.
+    person.when(
+        "the offer of a new supply", [] { return Person::messageBox() != nullptr; },
+        [] {
+            EXPECT_TRUE(Person::messageText().contains(QStringLiteral("Vuoi effettuare una nuova Fornitura ?")))
+                << Person::messageText().toStdString();
+            QWidget* supply = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == QStringLiteral("frmForniture") && w->isVisible()) supply = w;
+            ASSERT_TRUE(supply);
+            auto* rows = supply->findChild<QTableView*>();
+            ASSERT_TRUE(rows);
+            EXPECT_EQ(rows->model() ? rows->model()->rowCount() : 0, 0);
+            // The supply window brought forward meanwhile (a click on it) starts nothing of
+            // its own behind the question.
+            QWidget* question = Person::messageBox();
+            supply->activateWindow();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::activeModalWidget(), question);
+            question->activateWindow();
+            QCoreApplication::processEvents();
+            Person::answerBox(QStringLiteral("Annulla"));
+        });
+    person.when("the main window again", &Person::atMainWindow);
     runProgram();
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Forniture WHERE Completato = 1")).toInt(), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Forniture")).toInt(), 1) << "no other supply was begun";
 }

@@ -1,4 +1,5 @@
 #include "DocumentForm.h"
+#include <QScopedValueRollback>
 
 #include "core/seams/CounterServices.h"
 #include "objdb/CurrencyInfo.h"
@@ -338,6 +339,10 @@ qint64 DocumentForm::documentKey() const
 bool DocumentForm::Activate()
 {
     if (m_activating || unloaded()) return !unloaded();
+    // A confirm or a cancel under way asks itself whether a next document follows: the
+    // window coming forward meanwhile (a click on it, a dialog over it closing) must not start
+    // one of its own behind the question.
+    if (m_ending && !m_session->isOpen()) return true;
     m_activating = true;
     const bool open = m_session->isOpen();
     if (!open) {
@@ -394,6 +399,7 @@ void DocumentForm::after(DocumentSession::After next)
 void DocumentForm::cmdConfirm_Click()
 {
     if (m_session->busy() || !m_session->isOpen()) return;
+    const QScopedValueRollback ending(m_ending, true);
     const DocumentSession::After next = confirmDocument([this] { return m_session->Confirm(); });
     confirmEnded();
     if (next != DocumentSession::After::Stay) m_txtCode_Articolo->clear();
@@ -404,6 +410,7 @@ void DocumentForm::cmdConfirm_Click()
 void DocumentForm::cmdCancel_Click()
 {
     if (m_session->busy()) return;
+    const QScopedValueRollback ending(m_ending, true);
     const DocumentSession::After next = m_session->Cancel();
     if (next != DocumentSession::After::Unload) m_txtCode_Articolo->clear();
     after(next);

@@ -107,7 +107,13 @@ protected:
     template <class Form> static Form* openedOne() { return static_cast<Form*>(openWindow<Form>().data()); }
 
     // The document the window shows: set once, by the derived window's constructor.
-    void attach(DocumentSession& session) { m_session = &session; }
+    void attach(DocumentSession& session)
+    {
+        m_session = &session;
+        // The rows of a document confirmed or given up leave the grid at once, before the
+        // next document's counterpart is asked for.
+        session.setOnDropped([this] { syncGrid(0); });
+    }
     void cmdCancel_Click();
     // A key of the key table that only this window has; true when it was taken.
     virtual bool formCommand(RowKeyCommand command) = 0;
@@ -261,6 +267,7 @@ private:
     QAction* m_mnuGridFldSequence = nullptr;
     bool m_inCommand = false;
     bool m_confirming = false;
+    bool m_ending = false;   // a confirm or cancel is deciding what comes next
     bool m_unloaded = false;
     bool m_activating = false;
 };

@@ -117,10 +117,10 @@ TEST_P(ReceiptRetry, ALineThatKeepsSendingFailsWithinTheTimeout)
 {
     const Family& f = GetParam();
     if (f.heldByXoff) GTEST_SKIP() << "this register sends no answers";
-    constexpr int kStreamMs = 3000, kEveryMs = 20;
+    constexpr int kStreamMs = 3000, kEveryMs = 5;
     // No gap between the bytes is long enough to end the answer (CRF 4600 ends one after
-    // CommandWait of silence).
-    settings().FiscalPrinterParam.CommandWait = 100;
+    // CommandWait of silence), even on a busy machine that holds the sending thread back.
+    settings().FiscalPrinterParam.CommandWait = 200;
     SimulatorOutput noise {{0, QByteArray(1, 0x02)}};
     for (int ms = 0; ms < kStreamMs; ms += kEveryMs) noise.push_back({kEveryMs, "x"});
     sim->replaceNextAnswer(noise);
