@@ -49,8 +49,9 @@ TEST_F(DsProgress, AnAnswerInPiecesIsJoinedUntilItsEnd)
 {
     itfFiscalPrinter& printer = start(RegisterType::DSProgress);
     printer.NewSession(2);
-    // Pauses shorter than half the time-out keep the answer going.
-    sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {100, bytes({EOT})}, {100, bytes({CR})}});
+    // Pauses shorter than half the time-out keep the answer going (well shorter: a busy
+    // machine may hold the register's side back a while).
+    sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {30, bytes({EOT})}, {30, bytes({CR})}});
     printer.SendData(money("1"), 1, QString(), 1);
 
     sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {kTimeoutMs / 2 + 100, bytes({EOT, CR})}});

@@ -370,6 +370,7 @@ void RowEditor::refresh()
 
 void RowEditor::show(const QString& message, bool refusal)
 {
+    m_shownInChange = true;
     m_message = message;
     m_lblMessage->setText(message);
     ui().msgBox(message, int {Msg::OKOnly} | (refusal ? Msg::Exclamation : Msg::Information), windowTitle());
@@ -381,6 +382,7 @@ bool RowEditor::change(const std::function<void()>& step)
 {
     Database* db = m_data.GetDatabase();
     RuleMessages messages(*db, [this](const QString& m, bool r) { show(m, r); });
+    m_shownInChange = false;
     try {
         step();
     } catch (const AppError& e) {
@@ -390,6 +392,9 @@ bool RowEditor::change(const std::function<void()>& step)
         return false;
     }
     refresh();
+    // A change that went through with nothing to say takes away what an earlier one said:
+    // the red line no longer speaks of a value that was put right.
+    if (!m_shownInChange) m_lblMessage->clear();
     return !messages.refused();
 }
 

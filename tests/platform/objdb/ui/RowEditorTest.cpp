@@ -160,6 +160,22 @@ TEST_F(EditorFixture, WrongValuesAreRefusedAndCancellingChangesNothing)
     EXPECT_EQ(rows->GetValue("Descrizione").toString(), "Pane");
 }
 
+// The red line under the fields speaks of the last value refused only until a value is
+// put right.
+TEST_F(EditorFixture, TheRefusalShownGoesOnceTheValueIsPutRight)
+{
+    const qint64 a = shop->addArticle("A1", "Pane", "2.50");
+    auto rows = article(a);
+    RowEditor editor(*rows, {});
+    auto* line = editor.findChild<QLabel*>("lblMessage");
+    ASSERT_TRUE(line);
+    answer({"OK"});
+    EXPECT_FALSE(editor.SetFieldText("Reparto", "99"));
+    EXPECT_TRUE(line->text().contains("Nessun elemento di <Reparti>")) << line->text().toStdString();
+    EXPECT_TRUE(editor.SetFieldText("Reparto", "03"));
+    EXPECT_EQ(line->text(), QString());
+}
+
 // Numbers are read only as the operator writes them (Italian here, where the system speaks
 // none): the point groups thousands, so a number typed with a decimal point is refused, never
 // stored ten or a thousand times too large; what is refused leaves the stored row as it was.
