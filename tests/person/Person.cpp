@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
@@ -44,6 +45,22 @@ Person& Person::when(const QString& what, Check ready, Act act)
 {
     m_steps.push_back({what, std::move(ready), std::move(act)});
     return *this;
+}
+
+Person& Person::picks(const QString& what, const QString& typed, const QString& title)
+{
+    return when(
+        what, [] { return modalIs(QStringLiteral("PickRowDialog")); },
+        [typed, title] {
+            if (!title.isEmpty()) {
+                EXPECT_EQ(modal()->windowTitle(), title);
+            }
+            auto* search = modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+            ASSERT_TRUE(search);
+            clickInto(*search);
+            type(typed);
+            click(QStringLiteral("OK"));
+        });
 }
 
 void Person::start(int timeoutMs)

@@ -20,6 +20,9 @@ public:
 
     // Waits until `ready` holds, then does `act`. `what` names the step when it never comes.
     Person& when(const QString& what, Check ready, Act act = {});
+    // A step on a pick list: its search box clicked, `typed` typed there, OK. With a title,
+    // the list must be the one of that title.
+    Person& picks(const QString& what, const QString& typed, const QString& title = QString());
     // Starts the steps in the event loop about to run; once they are all done (or a check
     // failed, or `timeoutMs` passed), every event loop is left.
     void start(int timeoutMs = 60000);

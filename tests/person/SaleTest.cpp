@@ -34,18 +34,7 @@ int gridRows()
 }
 
 // The customer picked from the list the sale window opens with.
-void pickCustomer(Person& person)
-{
-    person.when(
-        "the customer's pick list", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [] {
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(QStringLiteral("Rossi"));
-            Person::click(QStringLiteral("OK"));
-        });
-}
+void pickCustomer(Person& person) { person.picks(QStringLiteral("the customer's pick list"), QStringLiteral("Rossi")); }
 
 // The shop's register on a pseudo-terminal, set in the program's settings as its register.
 struct ShopRegister {
@@ -164,25 +153,16 @@ TEST_F(PersonAtCounter, SaleWithQuantityVoucherAndPaymentReachesTheRegister)
             EXPECT_EQ(Person::focusName(), QStringLiteral("txtCode_Articolo"));
             Person::click(QStringLiteral("Conferma"));
         });
-    person.when(
-        "the kind of payment", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [] {
-            EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Seleziona - Tipi Pagamento"));
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(QStringLiteral("Contanti"));
-            Person::click(QStringLiteral("OK"));
-        });
+    person.picks(QStringLiteral("the kind of payment"), QStringLiteral("Contanti"),
+                 QStringLiteral("Seleziona - Tipi Pagamento"));
     person.when(
         "the payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
         [] {
             EXPECT_TRUE(Person::modal()->isEnabled());
             Person::click(QStringLiteral("OK"));
         });
-    person.when(
-        "the sale completed",
-        [this] { return value(QStringLiteral("SELECT count(*) FROM Vendite WHERE Completato")).toInt() == 1; });
+    person.when("the sale completed",
+                [this] { return value(QStringLiteral("SELECT count(*) FROM Vendite WHERE Completato")).toInt() == 1; });
     runProgram();
 
     EXPECT_EQ(column(QStringLiteral("SELECT a.Codice || ' x' || s.ValoreScarico FROM ScaricoArticoli s JOIN Articoli a "

@@ -10,19 +10,6 @@
 namespace {
 class PersonBooksADelivery : public CounterProgram { };
 
-void pick(Person& person, const char* what, const QString& typed)
-{
-    person.when(
-        QString::fromLatin1(what), [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [typed] {
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(typed);
-            Person::click(QStringLiteral("OK"));
-        });
-}
-
 QPushButton* buttonNamed(const char* name)
 {
     QWidget* w = Person::modal();
@@ -36,8 +23,8 @@ TEST_F(PersonBooksADelivery, TypedCodeAndImportedDeliveryFileMakeTheLoads)
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
         Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuova Fornitura...")});
     });
-    pick(person, "the supplier's pick list", QStringLiteral("Grossista"));
-    pick(person, "the document type's pick list", QStringLiteral("Bolla"));
+    person.picks(QStringLiteral("the supplier's pick list"), QStringLiteral("Grossista"));
+    person.picks(QStringLiteral("the document type's pick list"), QStringLiteral("Bolla"));
     person.when(
         "the supply window", [] { return Person::modalIs(QStringLiteral("frmForniture")); },
         [] {
@@ -105,20 +92,14 @@ TEST_F(PersonBooksADelivery, TypedCodeAndImportedDeliveryFileMakeTheLoads)
         [this] {
             EXPECT_EQ(Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtDocumento"))->text(),
                       QStringLiteral("B 17"));
-    EXPECT_EQ(column(QStringLiteral("SELECT a.Codice || ' x' || c.ValoreCarico FROM CaricoArticoli c JOIN Articoli a "
-                                    "ON a.OID = c.objParent ORDER BY a.Codice")),
-              (QVariantList {QStringLiteral("1001 x1.0"), QStringLiteral("1002 x24.0")}));
+            EXPECT_EQ(
+                column(QStringLiteral("SELECT a.Codice || ' x' || c.ValoreCarico FROM CaricoArticoli c JOIN Articoli a "
+                                      "ON a.OID = c.objParent ORDER BY a.Codice")),
+                (QVariantList {QStringLiteral("1001 x1.0"), QStringLiteral("1002 x24.0")}));
             Person::click(QStringLiteral("Conferma"));
         });
-    person.when(
-        "the kind of payment", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [] {
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(QStringLiteral("Contanti"));
-            Person::click(QStringLiteral("OK"));
-        });
+    person.picks(QStringLiteral("the kind of payment"), QStringLiteral("Contanti"),
+                 QStringLiteral("Seleziona - Tipi Pagamento"));
     person.when(
         "the payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
         [] { Person::click(QStringLiteral("OK")); });

@@ -15,6 +15,18 @@
 
 namespace {
 class PersonOpensWindows : public CounterProgram { };
+
+// "Nuovo" on the suppliers' section, the window made active as a click makes it; `act` runs in
+// the editor that opens.
+void newSupplier(Person& person, Person::Act act)
+{
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::clickTreeNode(*MainWindow(), QStringLiteral("Fornitori"));
+        Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
+    });
+    person.when(
+        "the new supplier's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); }, std::move(act));
+}
 }   // namespace
 
 TEST_F(PersonOpensWindows, SupplyWindowFromTheMenuTakesACodeTypedWithEnter)
@@ -23,24 +35,8 @@ TEST_F(PersonOpensWindows, SupplyWindowFromTheMenuTakesACodeTypedWithEnter)
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
         Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuova Fornitura...")});
     });
-    person.when(
-        "the supplier's pick list", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [] {
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(QStringLiteral("Forno"));
-            Person::click(QStringLiteral("OK"));
-        });
-    person.when(
-        "the document type's pick list", [] { return Person::modalIs(QStringLiteral("PickRowDialog")); },
-        [] {
-            auto* search = Person::modal()->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
-            ASSERT_TRUE(search);
-            Person::clickInto(*search);
-            Person::type(QStringLiteral("Bolla"));
-            Person::click(QStringLiteral("OK"));
-        });
+    person.picks(QStringLiteral("the supplier's pick list"), QStringLiteral("Forno"));
+    person.picks(QStringLiteral("the document type's pick list"), QStringLiteral("Bolla"));
     person.when(
         "the supply window", [] { return Person::modalIs(QStringLiteral("frmForniture")); },
         [] {
@@ -125,17 +121,11 @@ TEST_F(PersonOpensWindows, NewRowFromTheToolBarTakesWhatIsTypedAndIsTheOneDelete
     const QVariantList before = column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione"));
     ASSERT_GE(before.size(), 1);
     logIn();
-    person.when("the main window with the operator in", &Person::atMainWindow, [] {
-        Person::clickTreeNode(*MainWindow(), QStringLiteral("Fornitori"));
-        Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
+    newSupplier(person, [] {
+        EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Nuovo - Fornitori"));
+        ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus())) << Person::focusName().toStdString();
+        Person::type(QStringLiteral("Caseificio Verdi\n"));
     });
-    person.when(
-        "the new supplier's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
-        [] {
-            EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Nuovo - Fornitori"));
-            ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus())) << Person::focusName().toStdString();
-            Person::type(QStringLiteral("Caseificio Verdi\n"));
-        });
     person.when("the main window again", &Person::atMainWindow, [this] {
         EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori WHERE Descrizione LIKE 'Caseificio%'")),
                   QVariantList {QStringLiteral("Caseificio Verdi")});
@@ -177,18 +167,13 @@ TEST_F(PersonOpensWindows, EscInANewRowLeavesNothingAndSaysNothing)
 {
     const QVariantList before = column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione"));
     logIn();
-    person.when("the main window with the operator in", &Person::atMainWindow, [] {
-        Person::clickTreeNode(*MainWindow(), QStringLiteral("Fornitori"));
-        Person::clickToolButton(*MainWindow(), QStringLiteral("Nuovo"));
+    newSupplier(person, [] {
+        Person::type(QStringLiteral("Caseificio"));
+        Person::key(Qt::Key_Escape);
     });
     person.when(
-        "the new supplier's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
-        [] {
-            Person::type(QStringLiteral("Caseificio"));
-            Person::key(Qt::Key_Escape);
-        });
-    person.when("the main window again, no message", [] { return Person::atMainWindow() || Person::messageBox(); },
-                [] { EXPECT_EQ(Person::messageText(), QString()); });
+        "the main window again, no message", [] { return Person::atMainWindow() || Person::messageBox(); },
+        [] { EXPECT_EQ(Person::messageText(), QString()); });
     runProgram();
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Fornitori ORDER BY Descrizione")), before);
 }
