@@ -527,3 +527,41 @@ TEST_F(Stock, ChoosingTheArticleAppliesEveryMatchingDiscount)
 }
 
 }   // namespace
+
+// An article with lines of sales or loads stays when deleted: the lines would point at nothing,
+// their documents and reports short of their article. Without lines it goes.
+TEST_F(Stock, AnArticleWithLinesIsNotDeletedAndOneWithoutIs)
+{
+    addArticle("A", "4", "2", 10);
+    addArticle("B", "4", "2", 10);
+    addArticle("C", "4", "2", 10);
+    Document sale = newDocument("Vendite");
+    addLine(sale, "A", "ValoreScarico", 1);
+    Document supply = newDocument("Forniture");
+    addLine(supply, "B", "ValoreCarico", 1);
+
+    struct Case {
+        const char* code;
+        const char* lines;   // the lines' table named in the refusal; null: the article goes
+    } const cases[] = {{"A", "Scarico articoli"}, {"B", "Carico Articoli"}, {"C", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        auto row = article(c.code);
+        ASSERT_FALSE(row->IsEOF());
+        if (c.lines) {
+            try {
+                row->DeleteRow();
+                ADD_FAILURE() << "deleted";
+            } catch (const AppError& e) {
+                EXPECT_TRUE(e.description.contains(QStringLiteral("<%1>").arg(QString::fromLatin1(c.lines))))
+                    << e.description.toStdString();
+            }
+            EXPECT_FALSE(article(c.code)->IsEOF()) << "still there";
+        } else {
+            row->DeleteRow();
+            EXPECT_TRUE(article(c.code)->IsEOF());
+        }
+    }
+    EXPECT_EQ(shop.rawRows("SELECT count(*) FROM ScaricoArticoli s JOIN Articoli a ON a.OID = s.objParent")[0][0].toInt(),
+              1);
+}

@@ -87,11 +87,33 @@ void deleteOwnedLines(TableData& td, OpScope& op)
     }
 }
 
+// The first child table that has rows hanging from `oid` (by caption), empty when none.
+QString childRowsOf(Database& db, DBEngine& engine, const TableSchema& table, qint64 oid)
+{
+    for (const auto& child : db.schemas()) {
+        if (child->parent != &table) continue;
+        auto st = engine.sql().prepare(
+            QStringLiteral("SELECT 1 FROM %1 WHERE \"objParent\" = ? LIMIT 1").arg(child->quoted()));
+        st.bind(1, oid);
+        if (st.next()) return child->identity.Caption.isEmpty() ? child->name : child->identity.Caption;
+    }
+    return QString();
+}
+
 void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
 {
     auto& d = DataSetAccess::impl(td);
     Database& db = *d.db;
     RowPtr row = d.cur;
+    // A row other rows hang from (an article with the lines of its sales and loads) stays:
+    // deleting it would leave those lines pointing at nothing, and the documents and reports
+    // that hold them short of their article.
+    if (const QString child = childRowsOf(db, *d.engine, *d.schema, row->oid); !child.isEmpty()) {
+        db.refuse(td.tableName(), QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
+                                                 "elementi di <%2>")
+                                      .arg(captionOf(td), child));
+        return;
+    }
     prepareForChange(db, *row);
     if (itfSetData* h = d.schema->handler) h->OnDeleteRow(td);
     if (op.refused()) return;
