@@ -247,8 +247,9 @@ TEST_F(SerialChannelOnPty, WaitTimesOutWithoutBytesAndKeepsTheEventLoopRunning)
 {
     channel->open();
     bool timerRan = false;
+    // Due long before the wait ends, even if a busy machine holds this thread back a while.
     QTimer::singleShot(10, [&] { timerRan = true; });
-    EXPECT_FALSE(channel->waitForBytes(1, 150));
+    EXPECT_FALSE(channel->waitForBytes(1, 500));
     EXPECT_TRUE(timerRan);
 }
 

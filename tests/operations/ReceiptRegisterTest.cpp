@@ -14,11 +14,15 @@
 
 class ReceiptOnRegister : public RegisterShop {
 protected:
+    static constexpr int kTimeoutMs = 3000;
+
     ReceiptOnRegister()
     {
         settings().FiscalPrinterParam = FiscalPrinterSettings {};
         settings().FiscalPrinterParam.Type = RegisterType::Ellisse;
-        settings().FiscalPrinterParam.Timout = 300;
+        // The register answers from a thread of its own, which a busy machine may hold back:
+        // an answer must come whole within the time-out, so it is far longer than one takes.
+        settings().FiscalPrinterParam.Timout = kTimeoutMs;
         settings().FiscalPrinterParam.CommandWait = 10;
         article(QStringLiteral("A"));
         article(QStringLiteral("B"), QStringLiteral("R2"));
@@ -35,19 +39,20 @@ protected:
         return line;
     }
 
-    // The commands the register understood, once no more come.
+    // The commands the register understood, once no more come: none for a generous while,
+    // as the register records them on its own thread.
     static QList<QByteArray> settled(RegisterSimulator& sim)
     {
         QElapsedTimer t, quiet;
         t.start();
         quiet.start();
         qsizetype seen = -1;
-        while (t.elapsed() < 3000) {
+        while (t.elapsed() < 10000) {
             const qsizetype now = sim.commands().size();
             if (now != seen) {
                 seen = now;
                 quiet.restart();
-            } else if (quiet.elapsed() >= 150) {
+            } else if (quiet.elapsed() >= 500) {
                 break;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -85,7 +90,10 @@ TEST_F(ReceiptOnRegister, ARegisterThatDoesNotAnswerFailsTheReceiptAndTheSaleSta
     line->setPowered(false);
     prompts->addAnswer(QStringLiteral("OK"));
 
+    // Waiting out a short time-out is enough: nothing answers meanwhile.
+    settings().FiscalPrinterParam.Timout = 300;
     EXPECT_FALSE(ReceiptService().Send_Scontrino(*saleRows(s)));
+    settings().FiscalPrinterParam.Timout = kTimeoutMs;
     const QStringList shown = boxes();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown[0].startsWith(

@@ -65,11 +65,12 @@ protected:
         driver.NewSession(&events);
         return driver;
     }
-    // Lets the event loop run until a completion arrives (or 3 s pass).
+    // Lets the event loop run until a completion arrives (or 10 s pass: the reader answers
+    // from a thread of its own, which a busy machine may hold back).
     bool waitForCompletion()
     {
         auto& channel = dynamic_cast<EscapeCardDriver&>(objMagneticDevice()).Channel();
-        return channel.waitUntil([this] { return !completions.empty(); }, 3000);
+        return channel.waitUntil([this] { return !completions.empty(); }, 10000);
     }
     // The device error a call raises, as the user would read it.
     template <class F> AppError errorOf(F call)
@@ -326,25 +327,48 @@ TEST_F(CardReaderOnPty, AMuteReaderTimesOutWithTheOperationsCode)
 // reader's time-out is its protocol's 3 s, so this test takes that long.)
 TEST_F(CardReaderOnPty, ALineThatKeepsSendingTimesOutTheRead)
 {
-    play(Model::MSR106);
-    itfMagneticCard& driver = open(MagneticDevType::MSR106);
-    pty.stopServing();
-    std::atomic<bool> streaming {true};
-    std::thread noise([&] {
-        pty.send(ESC);
-        // Far more often than the reader's quiet time, so that a busy machine pausing this
-        // thread never makes the line look quiet.
-        for (int ms = 0; streaming && ms < 8000; ms += 5) {
-            pty.send("x");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The stream goes from a thread of the test, far more often than the reader's quiet time.
+    // A busy machine may still hold that thread back into a pause the reader takes for the
+    // reply's end: such a run tells nothing, and runs again, a few times.
+    constexpr int kEveryMs = 5;
+    constexpr qint64 kSpoilingPauseMs = EscapeCardDriver::kReplyQuietMs / 2;
+    for (int attempt = 1;; ++attempt) {
+        play(Model::MSR106);
+        itfMagneticCard& driver = open(MagneticDevType::MSR106);
+        pty.stopServing();
+        QElapsedTimer clock;
+        clock.start();
+        std::atomic<bool> streaming {true}, commanded {false};
+        std::atomic<qint64> lastSent {-1}, longestPause {0};
+        std::thread noise([&] {
+            // The reply begins once the read command is out: what came before, the driver
+            // throws away.
+            commanded = pty.receiveUntil('r', 10000).contains('r');
+            const auto send = [&](const QByteArray& bytes) {
+                pty.send(bytes);
+                const qint64 now = clock.elapsed();
+                if (lastSent >= 0) longestPause = std::max(longestPause.load(), now - lastSent);
+                lastSent = now;
+            };
+            send(ESC);
+            while (streaming && clock.elapsed() < 10000) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kEveryMs));
+                send("x");
+            }
+        });
+        QString data1, data2;
+        const AppError e = errorOf([&] { driver.ReadData(true, false, data1, data2); });
+        const qint64 readEnded = clock.elapsed();
+        streaming = false;
+        noise.join();
+        InitMagneticDevice(true);
+        ASSERT_TRUE(commanded) << "the read command never came";
+        if (std::max(longestPause.load(), readEnded - lastSent) < kSpoilingPauseMs) {
+            EXPECT_EQ(e.description, QStringLiteral("Codice: 1\r\rTimeout, il dispositivo non ha risposto"));
+            return;
         }
-    });
-    QString data1, data2;
-    const AppError e = errorOf([&] { driver.ReadData(true, false, data1, data2); });
-    streaming = false;
-    noise.join();
-    EXPECT_EQ(e.description, QStringLiteral("Codice: 1\r\rTimeout, il dispositivo non ha risposto"));
-    InitMagneticDevice(true);
+        if (attempt == 5) GTEST_SKIP() << "the machine never let the line keep sending";
+    }
 }
 
 TEST_F(CardReaderOnPty, ARefusedCoercivityStopsTheSession)

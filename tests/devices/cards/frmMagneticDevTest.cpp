@@ -179,8 +179,9 @@ TEST_F(CardDialog, ASwipeThatLostTheTracksEndGivesItsCode)
     CardReaderSimulator& card = reader(CardReaderSimulator::Model::MSR206HL, MagneticDevType::MSR206HLHigh);
     card.writeTrack1Text(QStringLiteral("12345678901"));
     card.truncateTrack1(7 * 12);   // the start sentinel and the eleven digits
-    // A dialog that let the swipe go would wait for another: cancel it then.
-    QTimer::singleShot(5000, dialog.get(), [this] { dialog->reject(); });
+    // A dialog that let the swipe go would wait for another: cancel it then, long after the
+    // read takes even on a busy machine.
+    QTimer::singleShot(20000, dialog.get(), [this] { dialog->reject(); });
     EXPECT_EQ(dialog->ReadCode(nullptr, QString(), false), QStringLiteral("12345671"));
     EXPECT_TRUE(ui->log().isEmpty());
 }

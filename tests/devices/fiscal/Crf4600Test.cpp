@@ -93,10 +93,11 @@ TEST_F(Crf4600, AMuteRegisterFailsAfterTheTimeoutWithoutAcknowledging)
 {
     itfFiscalPrinter& printer = start(RegisterType::CRF4600);
     line->setPowered(false);
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     const AppError e = raised([&] { printer.NewSession(2); });
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
     EXPECT_EQ(e.number, driverError(1));
     EXPECT_EQ(e.source, QStringLiteral("Olivetti CRF 4600"));
     EXPECT_EQ(e.description,

@@ -49,12 +49,16 @@ TEST_F(DsProgress, AnAnswerInPiecesIsJoinedUntilItsEnd)
 {
     itfFiscalPrinter& printer = start(RegisterType::DSProgress);
     printer.NewSession(2);
-    // Pauses shorter than half the time-out keep the answer going (well shorter: a busy
-    // machine may hold the register's side back a while).
+    // Pauses shorter than half the time-out keep the answer going (far shorter: a busy
+    // machine may hold the register's side back a while, and the whole answer must come
+    // within the time-out).
     sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {30, bytes({EOT})}, {30, bytes({CR})}});
     printer.SendData(money("1"), 1, QString(), 1);
 
-    sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {kTimeoutMs / 2 + 100, bytes({EOT, CR})}});
+    // A longer pause ends the answer before its end has come, though the end would still come
+    // within the time-out. Well longer, and well within: the driver too may be held back, and
+    // look for the next piece only once it is there.
+    sim->replaceNextAnswer(SimulatorOutput {{0, "OK"}, {kTimeoutMs * 2 / 3, bytes({EOT, CR})}});
     const AppError e = raised([&] { printer.SendData(money("1"), 1, QString(), 1); });
     EXPECT_EQ(e.description, QStringLiteral("Codice: 3\r\rErrore di comunicazione in invio dei dati (reparto 1)"));
 }
@@ -62,10 +66,14 @@ TEST_F(DsProgress, AnAnswerInPiecesIsJoinedUntilItsEnd)
 TEST_F(DsProgress, FailuresCarryTheCodeOfTheirOperation)
 {
     itfFiscalPrinter& printer = start(RegisterType::DSProgress);
+    // Each answer below lacks its end, which the driver waits half the time-out for.
+    useShortTimeout();
     sim->replaceNextAnswer(bytes({CR}));   // no EOT before the CR
     EXPECT_EQ(raised([&] { printer.NewSession(2); }).description,
               QStringLiteral("Codice: 1\r\rErrore di comunicazione con il registratore di cassa (COM1-9600,n,8,1)"));
+    useUsualTimeout();
     printer.NewSession(2);
+    useShortTimeout();
     sim->replaceNextAnswer(bytes({EOT}));
     EXPECT_EQ(raised([&] { printer.EndSession(); }).description,
               QStringLiteral("Codice: 2\r\rErrore di comunicazione in chiusura dello scontrino"));

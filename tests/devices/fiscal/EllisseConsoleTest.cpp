@@ -30,6 +30,9 @@ protected:
     void SetUp() override
     {
         FiscalTest::SetUp();
+        // The scripted line answers at once, on this thread: the time-out is only ever run
+        // out by an answer that never comes.
+        useShortTimeout();
         setSerialChannelFactory([this] {
             auto channel = std::make_unique<ScriptedSerialChannel>();
             line = channel.get();

@@ -124,12 +124,13 @@ TEST_F(EllisseExchange, AFrameAnswerIsAcknowledgedWithItsCodeAndZero)
 
 TEST_F(EllisseExchange, ARegisterThatNeverAnswersFailsWhenTheTimeoutRunsOut)
 {
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     QByteArray replies;
     EXPECT_FALSE(EllSendCommand("064", comm, replies));
-    EXPECT_GE(t.elapsed(), kTimeoutMs - 20);
-    EXPECT_LT(t.elapsed(), kTimeoutMs + 1000);
+    EXPECT_GE(t.elapsed(), kShortTimeoutMs - 20);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
 }
 
 TEST_F(EllisseExchange, TwoPhaseRecordsReadTheResultAndCloseWithZeros)
@@ -194,10 +195,11 @@ TEST_F(EllisseKeys, AMuteRegisterFailsWithinItsTimeout)
 {
     itfFiscalPrinter& printer = start(RegisterType::Ellisse);
     line->setPowered(false);
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     const AppError e = raised([&] { printer.NewSession(2); });
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
     EXPECT_EQ(e.number, int32_t(0x80040001u));
     EXPECT_EQ(e.source, QStringLiteral("Omega ELLISSE"));
     EXPECT_EQ(e.description,

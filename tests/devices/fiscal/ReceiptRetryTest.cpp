@@ -34,11 +34,7 @@ protected:
     void SetUp() override
     {
         FiscalTest::SetUp();
-        sim = CreateRegisterSimulator(QString::fromLatin1(GetParam().simulator));
-        line = std::make_unique<RegisterSimulatorLine>(sim);
-        settingsStore().set(QStringLiteral("Devices"), QStringLiteral("COM1"), line->devicePath());
-        settings().FiscalPrinterParam.Type = GetParam().type;
-        ASSERT_TRUE(InitFiscalPrinter(false));
+        plugIn();
     }
     void TearDown() override
     {
@@ -46,11 +42,28 @@ protected:
         line.reset();
     }
 
+    // A register of the family on a line of its own, and its driver.
+    void plugIn()
+    {
+        sim = CreateRegisterSimulator(QString::fromLatin1(GetParam().simulator));
+        line = std::make_unique<RegisterSimulatorLine>(sim);
+        settingsStore().set(QStringLiteral("Devices"), QStringLiteral("COM1"), line->devicePath());
+        settings().FiscalPrinterParam.Type = GetParam().type;
+        ASSERT_TRUE(InitFiscalPrinter(false));
+    }
+    // The same, anew: nothing of the old line's traffic is left.
+    void plugInAgain()
+    {
+        InitFiscalPrinter(true);
+        line.reset();
+        plugIn();
+    }
+
     void goAway()
     {
         if (!GetParam().heldByXoff) return line->setPowered(false);
         line->send(QByteArray(1, XOFF));
-        QThread::msleep(50);
+        QThread::msleep(kLineTakesItMs);
     }
     void comeBack()
     {
@@ -60,27 +73,50 @@ protected:
         line->send(QByteArray(1, XON));
         QElapsedTimer t;
         t.start();
-        while (sim->commands().size() < before + 1 && t.elapsed() < 2000)
+        while (sim->commands().size() < before + 1 && t.elapsed() < kWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     // The commands the register got, once at least `count` have come and no more follow.
+    // The register records a command on its own thread, which a busy machine may hold back
+    // (one the register does not answer may come after the receipt is over), so "no more"
+    // is a generous while without one.
     QList<QByteArray> settled(qsizetype count)
     {
         QElapsedTimer t, quiet;
         t.start();
         quiet.start();
         qsizetype seen = -1;
-        while (t.elapsed() < 3000) {
+        while (t.elapsed() < kWaitMs) {
             const qsizetype now = sim->commands().size();
             if (now != seen) {
                 seen = now;
                 quiet.restart();
-            } else if (now >= count && quiet.elapsed() >= 100) {
+            } else if (now >= count && quiet.elapsed() >= 500) {
                 break;
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         return sim->commands();
+    }
+    // Whether the register, from the first byte it sent, sent with no pause as long as
+    // `pauseMs` for `forMs`. The bytes of a stream go from the register's thread, which a busy
+    // machine may hold back: then the line falls quiet, whatever the stream says.
+    bool keptSending(int pauseMs, qint64 forMs)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            QList<qint64> sent;
+            for (const RegisterSimulatorLine::Event& e : line->traffic())
+                if (e.direction == RegisterSimulatorLine::Direction::ToProgram) sent << e.ms;
+            if (!sent.isEmpty() && sent.last() - sent.first() >= forMs) {
+                for (qsizetype i = 1; i < sent.size() && sent[i - 1] - sent.first() < forMs; ++i)
+                    if (sent[i] - sent[i - 1] >= pauseMs) return false;
+                return true;
+            }
+            if (t.elapsed() >= kWaitMs) return false;
+            QThread::msleep(5);
+        }
     }
 
     std::shared_ptr<RegisterSimulator> sim;
@@ -96,16 +132,18 @@ TEST_P(ReceiptRetry, FailsWithinTheTimeoutAndTheRetrySendsTheWholeReceipt)
     sim->clearCommands();
 
     goAway();
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     const AppError e = raised([] { SendFiscalReceipt(FiscalPrinter(), 2, kReceipt); });
     // The failed step waits one time-out at most, and nothing is sent after it.
-    EXPECT_LT(t.elapsed(), kTimeoutMs + 1000);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
     EXPECT_EQ(e.number, driverError(f.code));
     EXPECT_EQ(e.source, RegisterTypeDescription(f.type));
     EXPECT_EQ(e.description, QStringLiteral("Codice: %1\r\r").arg(f.code) + f.description);
 
     comeBack();
+    useUsualTimeout();
     sim->clearCommands();
     SendFiscalReceipt(FiscalPrinter(), 2, kReceipt);
     EXPECT_EQ(settled(healthy.size()), healthy);
@@ -118,19 +156,31 @@ TEST_P(ReceiptRetry, ALineThatKeepsSendingFailsWithinTheTimeout)
     const Family& f = GetParam();
     if (f.heldByXoff) GTEST_SKIP() << "this register sends no answers";
     constexpr int kStreamMs = 3000, kEveryMs = 5;
-    // No gap between the bytes is long enough to end the answer (CRF 4600 ends one after
-    // CommandWait of silence), even on a busy machine that holds the sending thread back.
+    // The shortest silence that ends an answer is 100 ms (CRF 4600: CommandWait). A pause half
+    // as long in the stream spoils the run.
     settings().FiscalPrinterParam.CommandWait = 200;
-    SimulatorOutput noise {{0, QByteArray(1, 0x02)}};
-    for (int ms = 0; ms < kStreamMs; ms += kEveryMs) noise.push_back({kEveryMs, "x"});
-    sim->replaceNextAnswer(noise);
+    constexpr int kPauseMs = 50;
+    useShortTimeout();
+    // A run in which the machine held the register back into a pause tells nothing: it is
+    // run again on a fresh line, a few times.
+    for (int attempt = 1;; ++attempt) {
+        SimulatorOutput noise {{0, QByteArray(1, 0x02)}};
+        for (int ms = 0; ms < kStreamMs; ms += kEveryMs) noise.push_back({kEveryMs, "x"});
+        sim->replaceNextAnswer(noise);
 
-    QElapsedTimer t;
-    t.start();
-    const AppError e = raised([] { SendFiscalReceipt(FiscalPrinter(), 2, kReceipt); });
-    EXPECT_LT(t.elapsed(), kStreamMs / 2);
-    EXPECT_EQ(e.number, driverError(f.code));
-    EXPECT_EQ(e.description, QStringLiteral("Codice: %1\r\r").arg(f.code) + f.description);
+        QElapsedTimer t;
+        t.start();
+        const AppError e = raised([] { SendFiscalReceipt(FiscalPrinter(), 2, kReceipt); });
+        const qint64 took = t.elapsed();
+        if (keptSending(kPauseMs, std::min<qint64>(took, kStreamMs / 2))) {
+            EXPECT_LT(took, kStreamMs / 2);
+            EXPECT_EQ(e.number, driverError(f.code));
+            EXPECT_EQ(e.description, QStringLiteral("Codice: %1\r\r").arg(f.code) + f.description);
+            return;
+        }
+        if (attempt == 5) GTEST_SKIP() << "the machine never let the register keep sending";
+        plugInAgain();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

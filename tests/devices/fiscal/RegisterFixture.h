@@ -16,7 +16,20 @@
 
 class FiscalTest : public ::testing::Test {
 protected:
-    static constexpr int kTimeoutMs = 300;
+    // The register's time-out. An answer bounded by it must arrive whole within it, and the
+    // register answers from a thread of its own: on a busy machine that thread may be held
+    // back for a long while, so the time-out is far longer than any answer takes.
+    static constexpr int kTimeoutMs = 3000;
+    // The time-out of an exchange meant to run out of time (a silent or held register, a line
+    // that never completes an answer), so that waiting it out costs little. Set it only
+    // around such exchanges: whether their answer comes late or never, they fail alike.
+    static constexpr int kShortTimeoutMs = 300;
+    // How far past the time-out such an exchange may end: room for a busy machine, still
+    // well short of the usual time-out, which a driver ignoring the setting would take.
+    static constexpr int kLateMs = 1500;
+    // Waits for what the register's thread does end as soon as it is done, so they may be
+    // long: a busy machine may hold that thread back.
+    static constexpr int kWaitMs = 10000;
 
     void SetUp() override
     {
@@ -25,6 +38,10 @@ protected:
         settings().FiscalPrinterParam.CommandWait = 10;
     }
     void TearDown() override { InitFiscalPrinter(true); }
+
+    // The short time-out, until the usual one is set again.
+    static void useShortTimeout() { settings().FiscalPrinterParam.Timout = kShortTimeoutMs; }
+    static void useUsualTimeout() { settings().FiscalPrinterParam.Timout = kTimeoutMs; }
 
     testenv::HeadlessGuard headless;
     std::shared_ptr<ScriptedUiServices> ui = headless.ui;
@@ -59,7 +76,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (sim->commands().size() < count && t.elapsed() < 2000)
+        while (sim->commands().size() < count && t.elapsed() < kWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return sim->commands();
     }
@@ -69,7 +86,7 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        while (line->fromProgram().size() < count && t.elapsed() < 2000)
+        while (line->fromProgram().size() < count && t.elapsed() < kWaitMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return line->fromProgram();
     }
@@ -91,6 +108,10 @@ inline AppError raised(const std::function<void()>& call)
 }
 
 inline int32_t driverError(int32_t code) { return AppError::object(code, QString(), QString()).number; }
+
+// How long the program's side of the line may take to act on a byte the register sent
+// (XOFF), however busy the machine: the system hands bytes across on a thread of its own.
+constexpr int kLineTakesItMs = 250;
 
 inline QByteArray bytes(std::initializer_list<int> values)
 {

@@ -62,7 +62,7 @@ TEST_F(Sarema, TheRegisterHoldsTheLineWithXoffUntilXon)
 {
     itfFiscalPrinter& printer = start(RegisterType::Sarema);
     line->send(QByteArray(1, XOFF));
-    QThread::msleep(50);   // the line takes the XOFF before anything is written
+    QThread::msleep(kLineTakesItMs);   // the line takes the XOFF before anything is written
     QTimer::singleShot(250, [&] { line->send(QByteArray(1, XON)); });
     printer.NewSession(2);   // waits for the register, not for the time-out
     printer.SendData(money("1"), 1, QStringLiteral("X"), 1);
@@ -82,11 +82,12 @@ TEST_F(Sarema, ALineHeldLongerThanTheTimeoutFailsTheOperation)
     itfFiscalPrinter& printer = start(RegisterType::Sarema);
     printer.NewSession(2);
     line->send(QByteArray(1, XOFF));
-    QThread::msleep(50);
+    QThread::msleep(kLineTakesItMs);
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     const AppError e = raised([&] { printer.EndSession(); });
-    EXPECT_LT(t.elapsed(), kTimeoutMs + 1000);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
     EXPECT_EQ(e.number, driverError(2));
     EXPECT_EQ(e.source, QStringLiteral("Sarema ECR (Xon/Xoff)"));
     EXPECT_EQ(e.description, QStringLiteral("Codice: 2\r\rErrore di comunicazione in chiusura dello scontrino"));
@@ -95,6 +96,7 @@ TEST_F(Sarema, ALineHeldLongerThanTheTimeoutFailsTheOperation)
     // Released, the register takes what waited; the next receipt starts with its clear key.
     line->send(QByteArray(1, XON));
     EXPECT_EQ(commands(2), (QList<QByteArray> {"K", "1T"}));
+    useUsualTimeout();
     printer.NewSession(2);
     EXPECT_EQ(commands(3), (QList<QByteArray> {"K", "1T", "K"}));
 }

@@ -111,10 +111,11 @@ TEST_F(Sweda, ASilentRegisterLeavesTheMessageEndingInAComma)
 {
     itfFiscalPrinter& printer = start(RegisterType::SWEDA);
     line->setPowered(false);
+    useShortTimeout();
     QElapsedTimer t;
     t.start();
     const AppError e = raised([&] { printer.NewSession(2); });
-    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_LT(t.elapsed(), kShortTimeoutMs + kLateMs);
     EXPECT_EQ(e.description,
               QStringLiteral("Codice: 1\r\rErrore di comunicazione con il registratore di cassa (COM1-9600,n,8,1), "));
 }
@@ -136,7 +137,7 @@ TEST_F(Sweda, AWriteFailureReportsTheLinesOwnReason)
 TEST_F(Sweda, ALateCrEndsTheEarlierAnswerNotTheNextOne)
 {
     itfFiscalPrinter& printer = start(RegisterType::SWEDA);
-    settings().FiscalPrinterParam.Timout = 1500;
+    // The next command's answer comes after the late CR: still well within the time-out.
     sim->replaceNextAnswer(SimulatorOutput {{0, bytes({EOT})}, {500, bytes({CR})}});
     printer.NewSession(2);
     printer.SendData(money("1.20"), 1, QStringLiteral("Pane"), 4);

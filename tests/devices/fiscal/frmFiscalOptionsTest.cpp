@@ -355,7 +355,7 @@ TEST_F(FiscalOptionsTest, AnAnswerLineSetsTheNamedControlsAndPressesOk)
         SCOPED_TRACE(c.what);
         setSettingsStore(std::make_shared<MemorySettingsStore>());
         settings().FiscalPrinterParam = FiscalPrinterSettings {};
-        settings().FiscalPrinterParam.Timout = kTimeoutMs;
+        settings().FiscalPrinterParam.Timout = 300;
         ui->clearLog();
         for (const char* line : c.lines) ui->addAnswer(QString::fromUtf8(line));
         frmFiscalOptions::ShowModal(nullptr);

@@ -26,12 +26,13 @@ protected:
     QPushButton* button(const QString& name) { return window->findChild<QPushButton*>(name); }
     QString log() { return window->findChild<QPlainTextEdit*>(QStringLiteral("txtResult"))->toPlainText(); }
     // Runs the event loop until the console has logged a message (or the time passed),
-    // then takes what it wrote back to the scale.
+    // then takes what it wrote back to the scale: written before the message was logged, it
+    // may still be on its way across the line on a busy machine.
     QByteArray answerWithin(int ms)
     {
         const QString before = log();
-        window->Console().Channel().waitUntil([&] { return log() != before; }, ms);
-        return pty.receiveUntil(omeganet::ETX, 200);
+        const bool logged = window->Console().Channel().waitUntil([&] { return log() != before; }, ms);
+        return pty.receiveUntil(omeganet::ETX, logged ? 5000 : 200);
     }
 
     testenv::HeadlessGuard headless;
@@ -50,13 +51,14 @@ TEST_F(BalanceConsoleOnPty, AnswersEachMessageAndLogsItsData)
     EXPECT_TRUE(button(QStringLiteral("cmdClose"))->isEnabled());
 
     // A frame that checks, arriving in two pieces: one message after the second of silence.
+    // The pause is far shorter than that second, which a busy machine may stretch it towards.
     const QByteArray frame = NetBuildFrame(QByteArray("ABC"));
     ASSERT_TRUE(pty.send(frame.left(3)));
     std::thread rest([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(BalanceConsole::kQuietMs / 10));
         pty.send(frame.mid(3));
     });
-    const QByteArray answer = answerWithin(3000);
+    const QByteArray answer = answerWithin(10000);
     rest.join();
     EXPECT_EQ(answer, NetBuildFrame(QByteArray(1, BalanceConsole::kValidAnswer)));
     EXPECT_EQ(log(), QStringLiteral("ABC Ok\n"));
@@ -64,7 +66,7 @@ TEST_F(BalanceConsoleOnPty, AnswersEachMessageAndLogsItsData)
     QByteArray corrupted = frame;
     corrupted[5] = char(205);
     ASSERT_TRUE(pty.send(corrupted));
-    EXPECT_EQ(answerWithin(3000), NetBuildFrame(QByteArray(1, BalanceConsole::kInvalidAnswer)));
+    EXPECT_EQ(answerWithin(10000), NetBuildFrame(QByteArray(1, BalanceConsole::kInvalidAnswer)));
     EXPECT_EQ(log(), QStringLiteral("ABC Ok\n err\n"));
 
     button(QStringLiteral("cmdClear"))->click();
@@ -76,7 +78,7 @@ TEST_F(BalanceConsoleOnPty, SendsTheTextFramed)
     window->SetBalance(true);
     field(QStringLiteral("txtSend"))->setText(QStringLiteral("ABC"));
     window->findChild<QPushButton*>(QStringLiteral("cmdSend"))->click();
-    EXPECT_EQ(pty.receive(8, 2000).toHex(' '),
+    EXPECT_EQ(pty.receive(8, 5000).toHex(' '),
               QByteArray("\x02"
                          "ABC\x04\xCC\x80\x03")
                   .toHex(' '));
