@@ -255,7 +255,7 @@ void Person::clickTreeNode(QMainWindow& window, const QString& text)
     const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1) << "no single node " << text.toStdString();
     window.activateWindow();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "the main window never became the active one";
     tree->scrollToItem(items[0]);
     const QRect place = tree->visualItemRect(items[0]);
     ASSERT_TRUE(place.isValid()) << text.toStdString() << " is not shown";

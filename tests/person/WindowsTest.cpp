@@ -149,16 +149,19 @@ TEST_F(PersonOpensWindows, TheArrowsWalkTheSectionTreeFromTheNodeClicked)
     logIn();
     person.when("the main window with the operator in", &Person::atMainWindow,
                 [] { Person::clickTreeNode(*MainWindow(), QStringLiteral("Clienti")); });
-    person.when("the customers shown", &Person::atMainWindow, [] {
-        EXPECT_EQ(Person::focusName(), QStringLiteral("tvTreeView"));
-        Person::key(Qt::Key_Down);
-    });
-    person.when("the next section shown", &Person::atMainWindow, [] {
-        auto* tree = MainWindow()->findChild<QTreeWidget*>();
-        ASSERT_TRUE(tree->currentItem());
-        EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Fornitori"));
-        EXPECT_EQ(Person::focusName(), QStringLiteral("tvTreeView"));
-    });
+    // The view's hourglass window takes the keys while the rows are read and gives them back.
+    person.when(
+        "the customers shown, the keys back on the tree",
+        [] { return Person::atMainWindow() && Person::focusName() == QStringLiteral("tvTreeView"); },
+        [] { Person::key(Qt::Key_Down); });
+    person.when(
+        "the next section shown, the keys still on the tree",
+        [] { return Person::atMainWindow() && Person::focusName() == QStringLiteral("tvTreeView"); },
+        [] {
+            auto* tree = MainWindow()->findChild<QTreeWidget*>();
+            ASSERT_TRUE(tree->currentItem());
+            EXPECT_EQ(tree->currentItem()->text(0), QStringLiteral("Fornitori"));
+        });
     runProgram();
 }
 
