@@ -196,6 +196,9 @@ report::MemoryDataSource ReportRowsOf(TableData& rows, const QStringList& column
             const QString& c = columns[i];
             QVariant v = cursor->HasField(c) ? cursor->GetValue(c) : QVariant();
             if (references[size_t(i)] && v.isValid() && !v.isNull()) v = references[size_t(i)]->of(*cursor, v);
+            // Printed as the window shows it: in the conversion currency when it shows that.
+            if (v.userType() == qMetaTypeId<Currency>() && cursor->ShownConverted())
+                v = QVariant::fromValue(cursor->ShownAmount(v.value<Currency>()));
             values << v;
         }
         data.addRow(values);

@@ -28,6 +28,14 @@ ColumnTotal TotalOf(const TableData& ds, const QString& field, const QLocale& lo
     t.value = ds.Aggregate(field, 0);
     const FieldInfo info = ds.GetFieldInfo(field);
     t.caption = info.Caption;
+    if (t.value.userType() == qMetaTypeId<Currency>() && ds.ShownConverted()) {
+        // Summed as the rows hold it, shown as the grid shows the amounts.
+        int decimals = -1;
+        const Currency shown = ds.ShownAmount(t.value.value<Currency>(), &decimals);
+        t.value = QVariant::fromValue(shown);
+        t.text = shown.toText(locale, decimals, true);
+        return t;
+    }
     QString format = info.DisplayFormat;
     if (format.isEmpty() && info.TypeCode == FieldType::Number) format = QStringLiteral("#.000");
     if (t.value.userType() == qMetaTypeId<Currency>() && (format.isEmpty() || format == kCurrencyFormat)) {

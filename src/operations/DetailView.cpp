@@ -1,4 +1,5 @@
 #include "DetailView.h"
+#include "core/configuration/Configuration.h"
 #include "objdb/Database.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "objdb/TableData.h"
@@ -52,6 +53,7 @@ std::unique_ptr<TableData> OpenView(Database& db, const ViewQuery& q)
 {
     // A query that cannot run fails here, inside the refresh, not later in the grid.
     auto ds = db.Tables().Item(q.Table)->Select(q.Where, q.Order, q.Fields);
+    ds->SetShownConverted(settings().CurrencyConversion);
     if (!q.Sort.isEmpty()) ds->SetOrder(q.Sort);
     ds->MoveFirst();
     return ds;

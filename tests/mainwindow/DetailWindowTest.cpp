@@ -5,6 +5,9 @@
 // filter, the stock at a past date worked on as any view, and what the article search asks of
 // the window.
 #include "mainwindow/DetailViewPanel.h"
+#include "core/configuration/Configuration.h"
+#include "mainwindow/ColumnTotals.h"
+#include "dialogs/ReportDisplay.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "GridTestSupport.h"
 #include "objdb/ui/LibraryApplication.h"
@@ -639,4 +642,40 @@ TEST_F(DetailWindow, AViewShownWhenTheDatabaseWentIsShownAgainOnTheNextOne)
     EXPECT_EQ(w.Panel().DataSet()->tableName(), QStringLiteral("Articoli"));
     EXPECT_EQ(w.Panel().DataSet()->RowCount(), 1);
     EXPECT_TRUE(shownErrors.isEmpty());
+}
+
+// "Importi in Lire": the grid, the column total and the printout show the amounts in the
+// conversion currency (18,50 x 1936,27 = 35.820,995, shown 35821 Lire); the file keeps euros.
+TEST_F(DetailWindow, AmountsInTheConversionCurrencyAreShownNotStored)
+{
+    const qint64 bread = article("P1", "Pane", "18.50");
+    frmMain& w = shown("Articoli");
+    const int price = w.Grid()->Model()->ColumnOf(QStringLiteral("PrezzoVendita"));
+    ASSERT_GE(price, 0);
+    setCurrentRow(bread);
+    const int row = w.Grid()->View()->currentIndex().row();
+    EXPECT_EQ(w.Grid()->Model()->TextAt(row, price), QStringLiteral("18,50"));
+
+    QAction* lire = menus().mnuViewCurrencyConversion;
+    ASSERT_FALSE(lire->isChecked());
+    lire->trigger();
+    settle();
+    ASSERT_TRUE(lire->isChecked());
+    EXPECT_TRUE(::settings().CurrencyConversion);
+    setCurrentRow(bread);
+    EXPECT_EQ(w.Grid()->Model()->TextAt(w.Grid()->View()->currentIndex().row(), price), QStringLiteral("35821"));
+    EXPECT_EQ(TotalOf(*w.Panel().DataSet(), QStringLiteral("PrezzoVendita"), QLocale(QLocale::Italian, QLocale::Italy))
+                  .text,
+              QStringLiteral("35.821"));
+    const report::MemoryDataSource printed = ReportRowsOf(*w.Panel().DataSet(), {QStringLiteral("PrezzoVendita")});
+    ASSERT_EQ(printed.rowCount(), 1);
+    EXPECT_EQ(printed.value(0, 0).value<Currency>(), money("35821"));
+    EXPECT_EQ(select(QStringLiteral("Articoli"), QStringLiteral("Codice = 'P1'"))->GetCurrencyValue("PrezzoVendita"),
+              money("18.50"))
+        << "the file keeps the main currency";
+
+    lire->trigger();
+    settle();
+    setCurrentRow(bread);
+    EXPECT_EQ(w.Grid()->Model()->TextAt(w.Grid()->View()->currentIndex().row(), price), QStringLiteral("18,50"));
 }

@@ -312,6 +312,7 @@ struct TableData::Impl {
     QVariantList filterValues;   // bound to the filter's "?" in order
     QString order;   // program SQL
     QString fieldList;
+    bool shownConverted = false;   // amounts shown in the conversion currency
     objdb::RowPtr owner;   // lists: the owner row
     const objdb::RefSchema* listRef = nullptr;
     qint64 singleOid = 0;   // Single: the row

@@ -188,6 +188,15 @@ public:
     QString QuoteText(const QString& text) const;
     // op 0 sum, 1 count, 2 maximum, 3 minimum, 4 average; 0 without rows.
     virtual QVariant Aggregate(const QString& field, int op) const;
+
+    // Amounts shown in the database's conversion currency (the main window's "Importi in
+    // ..."): the data set's grid, totals and printouts show them converted; what the rows hold,
+    // and what a change writes, stay in the main currency. Clones keep it.
+    void SetShownConverted(bool on);
+    bool ShownConverted() const;
+    // An amount as this data set shows it: converted when it shows converted amounts and the
+    // database has a conversion currency; with the decimals it is shown with.
+    Currency ShownAmount(const Currency& amount, int* decimals = nullptr) const;
     virtual QVariant GetNextProgressive(const QString& field) const;
     virtual Database* GetDatabase() const;
     virtual DBEngine* GetEngine() const;

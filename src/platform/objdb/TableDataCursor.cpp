@@ -1,5 +1,6 @@
 // A data set's cursor: pages read by key, the current row, filters and order, counts and
 // aggregates.
+#include "CurrencyInfo.h"
 #include "Database.h"
 #include "DBEngine.h"
 #include "ObjDbError.h"
@@ -548,6 +549,7 @@ std::unique_ptr<TableData> TableData::Clone() const
     c->filterValues = d->filterValues;
     c->order = d->order;
     c->fieldList = d->fieldList;
+    c->shownConverted = d->shownConverted;
     c->owner = d->owner;
     c->listRef = d->listRef;
     c->singleOid = d->source == Source::Bound && d->cur ? d->cur->oid : d->singleOid;
@@ -568,6 +570,21 @@ void TableData::Close()
 }
 
 // --- aggregates -----------------------------------------------------------------------------
+
+void TableData::SetShownConverted(bool on) { d->shownConverted = on; }
+
+bool TableData::ShownConverted() const { return d->shownConverted && d->db && d->db->ConversionCurrency(); }
+
+Currency TableData::ShownAmount(const Currency& amount, int* decimals) const
+{
+    const std::shared_ptr<CurrencyInfo> conversion = d->db ? d->db->ConversionCurrency() : nullptr;
+    if (!d->shownConverted || !conversion) {
+        if (decimals) *decimals = -1;
+        return amount;
+    }
+    if (decimals) *decimals = conversion->Decimals();
+    return d->db->ConvertAmount(amount, true);
+}
 
 QVariant TableData::Aggregate(const QString& field, int op) const
 {

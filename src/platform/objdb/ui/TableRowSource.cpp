@@ -128,13 +128,22 @@ std::vector<GridRow> TableRowSource::Read(const RowKey* after, int count)
     std::vector<GridRow> rows;
     if (count <= 0 || !positionAfter(after)) return rows;
     rows.reserve(size_t(count));
+    const bool converted = m_reader->ShownConverted();
     std::vector<std::vector<qint64>> refOids(m_references.size());
     for (int n = 0; n < count && !m_reader->IsEOF(); ++n, m_reader->MoveNext()) {
         GridRow& row = rows.emplace_back();
         row.key.oid = m_reader->GetOID();
         row.cells.reserve(m_chosen.size());
-        for (int c = 0; c < m_chosen.size(); ++c)
-            row.cells << cellText(m_reader->GetValue(m_chosen[c]), m_types[size_t(c)]);
+        for (int c = 0; c < m_chosen.size(); ++c) {
+            const QVariant v = m_reader->GetValue(m_chosen[c]);
+            if (converted && v.userType() == qMetaTypeId<Currency>()) {
+                int decimals = -1;
+                const Currency shown = m_reader->ShownAmount(v.value<Currency>(), &decimals);
+                row.cells << shown.toText(uiLocale(), decimals);
+            } else {
+                row.cells << cellText(v, m_types[size_t(c)]);
+            }
+        }
         for (size_t r = 0; r < m_references.size(); ++r)
             refOids[r].push_back(m_reader->GetReferenceOID(m_references[r].name));
     }
