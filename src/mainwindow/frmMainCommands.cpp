@@ -1,5 +1,6 @@
 // The main window's commands: its menus, toolbar and the operator's keys, each handler
 // ending in the window's one catch.
+#include "objdb/ui/ObjDataGrid.h"
 #include "ArchiveMode.h"
 #include "core/configuration/Configuration.h"
 #include "CounterDevices.h"
@@ -66,7 +67,10 @@ void frmMain::connectCommands()
     on(m.mnuRestore, [this] { ArchiveMode::RestoreCommand(archiveHooks()); });
     on(m.mnuMoveRow, [this] {
         const auto held = m_panel->HoldView();
-        (void)ArchiveMode::MoveRowCommand(archiveHooks(), positionedDataSet());
+        // The document moved is no longer in this file: its row leaves the grid, the others
+        // stay as chosen, as after a deletion.
+        if (ArchiveMode::MoveRowCommand(archiveHooks(), positionedDataSet()) && m_dgView->IsAttached())
+            m_dgView->Refresh();
     });
     on(m.mnuBackupAppMode, [this] {
         (void)ArchiveMode::SwitchMode(archiveHooks());

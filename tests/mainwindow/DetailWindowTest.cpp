@@ -19,6 +19,7 @@
 #include "mainwindow/frmMain.h"
 #include "dialogs/frmSearchText.h"
 #include <QAction>
+#include <QDir>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -678,4 +679,26 @@ TEST_F(DetailWindow, AmountsInTheConversionCurrencyAreShownNotStored)
     settle();
     setCurrentRow(bread);
     EXPECT_EQ(w.Grid()->Model()->TextAt(w.Grid()->View()->currentIndex().row(), price), QStringLiteral("18,50"));
+}
+
+// A sale moved to the backup archive leaves the grid at once; the others stay.
+TEST_F(DetailWindow, ASaleMovedToTheArchiveLeavesTheGrid)
+{
+    article("A", "Pane", "1.00");
+    const qint64 moved = sale({{"A", 1, "1.00"}});
+    clock->set(clock->now().addSecs(60));
+    const qint64 kept = sale({{"A", 2, "1.00"}});
+    const QString archive = workDir + QStringLiteral("/archivio");
+    ASSERT_TRUE(QDir().mkpath(archive));
+    ::settings().BackupDir = archive;
+    frmMain& w = shown("Vendite");
+    ASSERT_EQ(sorted(gridOids()), sorted({moved, kept}));
+    setCurrentRow(moved);
+    answer({"Yes"});
+    menus().mnuMoveRow->trigger();
+    settle();
+    EXPECT_TRUE(shownErrors.isEmpty()) << shownErrors.join(u'\n').toStdString();
+    EXPECT_EQ(gridOids(), std::vector<qint64> {kept});
+    EXPECT_TRUE(select(QStringLiteral("Vendite"), QStringLiteral("OID = %1").arg(moved))->IsEOF());
+    (void)w;
 }
