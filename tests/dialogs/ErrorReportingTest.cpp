@@ -332,6 +332,25 @@ TEST(QtDialogs, FilterAndMessageForms)
     EXPECT_EQ(QtMessageText(QStringLiteral("a\rb\r\nc\r\rd")), QStringLiteral("a\nb\nc\n\nd"));
 }
 
+// A name saved without an ending becomes a file of the kind chosen in the dialog.
+TEST(QtDialogs, ANameWithoutEndingTakesTheKindChosen)
+{
+    const struct {
+        const char* typed;
+        const char* kind;
+        const char* saved;
+    } cases[] = {
+        {"/tmp/vendite", "Pagina HTML (*.htm *.html)", "/tmp/vendite.htm"},
+        {"/tmp/vendite", "Documento PDF (*.pdf)", "/tmp/vendite.pdf"},
+        {"/tmp/vendite.html", "Documento PDF (*.pdf)", "/tmp/vendite.html"},
+        {"/tmp/vendite", "tutti i files (*.*)", "/tmp/vendite"},
+        {"/tmp/vendite", "", "/tmp/vendite"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithFilterSuffix(QString::fromUtf8(c.typed), QString::fromUtf8(c.kind)), QString::fromUtf8(c.saved))
+            << c.typed << " as " << c.kind;
+}
+
 }   // namespace
 
 namespace {

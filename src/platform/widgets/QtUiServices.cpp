@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -52,6 +53,16 @@ QString QtFileFilter(const QString& filter)
         out << parts[i] + QStringLiteral(" (") + patterns + u')';
     }
     return out.join(QStringLiteral(";;"));
+}
+
+QString WithFilterSuffix(const QString& fileName, const QString& chosenFilter)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty()) return fileName;
+    // The first pattern of the kind of file chosen ("Pagina HTML (*.htm *.html)"): a name
+    // typed without an ending is a file of that kind, as the system's own dialogs make it.
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = pattern.match(chosenFilter);
+    return m.hasMatch() ? fileName + u'.' + m.captured(1) : fileName;
 }
 
 QString QtMessageText(const QString& text)
@@ -106,10 +117,11 @@ std::optional<QString> QtUiServices::saveFileName(const QString& title, const QS
 {
     if (systemEnding()) return std::nullopt;
     // The program asks its own question before replacing a file.
-    const QString f = QFileDialog::getSaveFileName(owner(), titleOr(title), initial, QtFileFilter(filter), nullptr,
-                                                   QFileDialog::DontConfirmOverwrite);
+    QString chosenFilter;
+    QString f = QFileDialog::getSaveFileName(owner(), titleOr(title), initial, QtFileFilter(filter), &chosenFilter,
+                                             QFileDialog::DontConfirmOverwrite);
     if (f.isEmpty()) return std::nullopt;
-    return f;
+    return WithFilterSuffix(f, chosenFilter);
 }
 
 std::optional<QString> QtUiServices::anyFileName(const QString& title, const QString& filter, const QString& initial)

@@ -32,6 +32,10 @@ private:
 QString QtFileFilter(const QString& filter);
 // Message text as a Qt box shows it: the program's CR line breaks made "\n".
 QString QtMessageText(const QString& text);
+// A file name typed without an ending takes the first ending of the kind of file chosen in the
+// dialog's list ("Pagina HTML (*.htm *.html)" gives ".htm"); one with an ending, or a kind with
+// none ("*.*"), stays as typed.
+QString WithFilterSuffix(const QString& fileName, const QString& chosenFilter);
 
 // Installs the dialogs the program uses: the scripted ones when MIRTAVOLIA_PROMPTS is set
 // (headless runs), else the Qt ones with this title and status line.
