@@ -161,6 +161,12 @@ void PrinterTarget::begin()
     if (!m_painter.begin(m_device)) {
         const QString name = outputDescription();
         reset();
+        // No printer named and none the system makes the default: say where one is chosen.
+        if (name.isEmpty())
+            throw printFailure(printerr::kDeviceNotReady,
+                               QStringLiteral("Nessuna stampante disponibile: sceglierne una nelle impostazioni di "
+                                              "stampa (\"%1\" compare sempre fra le stampanti).")
+                                   .arg(printers::FilePrinterName()));
         throw printFailure(printerr::kDeviceNotReady,
                            QStringLiteral("La stampante \"%1\" non e' disponibile.").arg(name));
     }

@@ -1,5 +1,6 @@
 // Labels through the shipped label script into a PDF, the label runner's error report, and
 // the developer tool's print commands on a shop file.
+#include "base/AppError.h"
 #include "PrintShop.h"
 #include "printing/PrinterTarget.h"
 #include "printing/RecordingTarget.h"
@@ -9,6 +10,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/configuration/DefaultScripts.h"
 
+#include <QPrinterInfo>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -294,4 +296,20 @@ TEST_F(Labels, TheFilePrinterAsksAgainForTheNextDocument)
     EXPECT_EQ(pdfText(dir + QStringLiteral("/uno.pdf")).trimmed(), QStringLiteral("UNO"));
     EXPECT_EQ(pdfText(dir + QStringLiteral("/due.pdf")).trimmed(), QStringLiteral("DUE"));
     EXPECT_EQ(target->pagesPrinted(), 2);
+}
+
+// On a machine with no printer at all, a document for "the default printer" says where a
+// printer is chosen, not that a printer with no name is missing.
+TEST_F(Labels, WithoutAnyPrinterTheFailureSaysWhereOneIsChosen)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty()) GTEST_SKIP() << "this machine has a printer";
+    auto target = PrinterTarget::forPrinter(QString());
+    try {
+        target->drawText(QPointF(10, 10), QStringLiteral("UNO"));
+        ADD_FAILURE() << "drawn on no printer";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description.startsWith(QStringLiteral("Nessuna stampante disponibile")))
+            << e.description.toStdString();
+        EXPECT_TRUE(e.description.contains(printers::FilePrinterName())) << e.description.toStdString();
+    }
 }
