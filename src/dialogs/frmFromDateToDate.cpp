@@ -5,6 +5,7 @@
 #include "base/UiServices.h"
 #include "WindowRegistry.h"
 #include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -97,6 +98,16 @@ frmFromDateToDate::frmFromDateToDate(QWidget* parent) : ModalDialog(parent)
     connect(m_calToData, &QCalendarWidget::clicked, this,
             [this](QDate d) { m_txtToDate->setText(period::DateText(d)); });
     connect(m_cmdSet, &QPushButton::clicked, this, [this] { confirm(); });
+    // Enter on a calendar takes the day it stands on and then does what Enter does in every
+    // window: the default button ("Imposta"). The calendar keeps the key to itself otherwise.
+    for (QCalendarWidget* c : {m_calFromData, m_calToData})
+        for (QWidget* part : c->findChildren<QWidget*>()) part->installEventFilter(this);
+    // The keys go first to the first date, then down its calendar, then to the second.
+    setTabOrder(m_txtFromDate, m_calFromData);
+    setTabOrder(m_calFromData, m_txtToDate);
+    setTabOrder(m_txtToDate, m_calToData);
+    setTabOrder(m_calToData, m_cmdSet);
+    m_txtFromDate->setFocus();
 
     ApplyFormFont(this, g_strFontName, g_nFontSizeDelta);
     const QDate today = appClock().today();
@@ -107,6 +118,16 @@ frmFromDateToDate::frmFromDateToDate(QWidget* parent) : ModalDialog(parent)
 
 bool frmFromDateToDate::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* part = qobject_cast<QWidget*>(watched);
+        for (QCalendarWidget* c : {m_calFromData, m_calToData}) {
+            if ((key != Qt::Key_Return && key != Qt::Key_Enter) || !part || !c->isAncestorOf(part)) continue;
+            (c == m_calFromData ? m_txtFromDate : m_txtToDate)->setText(period::DateText(c->selectedDate()));
+            confirm();
+            return true;
+        }
+    }
     if (e->type() == QEvent::FocusOut && (watched == m_txtFromDate || watched == m_txtToDate)) {
         auto* box = static_cast<QLineEdit*>(watched);
         if (const std::optional<QDate> d = period::ReadDateText(box->text()))

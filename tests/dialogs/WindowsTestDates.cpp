@@ -2,6 +2,7 @@
 #include "WindowsTestSupport.h"
 #include "dialogs/frmDateSetting.h"
 #include "dialogs/frmFromDateToDate.h"
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QLocale>
@@ -174,4 +175,30 @@ TEST_F(DateDialogs, CentredOrPlacedByTheCaller)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 2);
     EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 2);
+}
+
+// Enter confirms the period as in every window: from the first date, which has the keys when
+// the window opens, and from a calendar, which takes the day it stands on first.
+TEST_F(DateDialogs, EnterConfirmsThePeriodFromTheDatesAndTheCalendars)
+{
+    frmFromDateToDate w;
+    std::optional<QDate> from, to;
+    wintest::whenModal([&] {
+        auto* first = child<QLineEdit>(w, "txtFromDate");
+        EXPECT_EQ(w.focusWidget(), first);
+        first->setText(QStringLiteral("02/03/2007"));
+        wintest::typeKey(&w, Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.SetDate(from, to));
+    EXPECT_EQ(from, QDate(2007, 3, 2));
+
+    wintest::whenModal([&] {
+        auto* calendar = child<QCalendarWidget>(w, "calToData");
+        calendar->setSelectedDate(QDate(2007, 3, 9));
+        QWidget* days = calendar->findChild<QAbstractItemView*>();
+        ASSERT_TRUE(days);
+        wintest::pressKey(days, Qt::Key_Return);
+    });
+    EXPECT_TRUE(w.SetDate(from, to));
+    EXPECT_EQ(to, QDate(2007, 3, 9));
 }
