@@ -2,6 +2,8 @@
 // the keys) while the main window waits disabled behind it, and the main window usable again
 // once it closes.
 #include "CounterProgram.h"
+#include "objdb/ui/FieldEditors.h"
+#include "objdb/ui/RowEditor.h"
 #include <QApplication>
 #include <QAbstractButton>
 #include <QLabel>
@@ -235,4 +237,36 @@ TEST_F(PersonOpensWindows, AnEmptyFolderIsChosenThroughAnotherLocation)
         });
     person.when("the main window at the end", &Person::atMainWindow);
     runProgram();
+}
+
+// "Nuovo Articolo...": the code typed at once goes to the code box, Enter opens the new
+// article's editor on its description, and Enter there stores it in the deposit chosen.
+TEST_F(PersonOpensWindows, ANewArticleIsTypedFromTheKeyboardAlone)
+{
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuovo Articolo...")});
+    });
+    person.when(
+        "the deposit window", [] { return Person::modalIs(QStringLiteral("frmArticoli")); },
+        [] {
+            EXPECT_EQ(Person::focusName(), QStringLiteral("txtCode_Articolo"));
+            Person::type(QStringLiteral("7001\n"));
+        });
+    person.when(
+        "the new article's editor", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] {
+            auto* editor = qobject_cast<RowEditor*>(Person::modal());
+            ASSERT_TRUE(editor && editor->Editor(QStringLiteral("Descrizione")));
+            EXPECT_EQ(Person::focus(), editor->Editor(QStringLiteral("Descrizione"))->focusTarget())
+                << Person::focusName().toStdString();
+            Person::type(QStringLiteral("Grissini\n"));
+        });
+    person.when(
+        "the deposit window again", [] { return Person::modalIs(QStringLiteral("frmArticoli")); },
+        [] { Person::key(Qt::Key_Escape); });
+    person.when("the main window at the end", &Person::atMainWindow);
+    runProgram();
+    EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Articoli WHERE Codice = '7001'")),
+              QVariantList {QStringLiteral("Grissini")});
 }

@@ -83,6 +83,9 @@ bool frmArticoli::Load()
         return false;
     }
     if (m_codDeposito->currentIndex() < 0 && m_codDeposito->count() > 0) m_codDeposito->setCurrentIndex(0);
+    // A deposit chosen, as one chosen by hand, leaves the keys in the code box: the code typed
+    // or read at once goes there.
+    if (m_codDeposito->currentIndex() >= 0) m_txtCode_Articolo->setFocus();
     registerCodeBox();
     return true;
 }

@@ -89,6 +89,7 @@ RowEditor::RowEditor(TableData& data, RowEditorOptions options, QWidget* parent)
     }
     build();
     refresh();
+    focusStart();
 }
 
 RowEditor::~RowEditor() = default;
@@ -132,19 +133,37 @@ void RowEditor::build()
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
 
     resize(620, std::min(760, page->sizeHint().height() + 110));
+}
+
+void RowEditor::focusStart()
+{
     QWidget* start = nullptr;
     if (FieldEditor* e = Editor(m_options.startField))
         start = e->focusTarget();
     else if (ReferenceBox* r = Reference(m_options.startField))
         start = r->focusTarget();
-    // Otherwise the first box the operator may change, in the order shown.
+    // Otherwise, on a new row, the first box the operator may change that is still empty (a
+    // new article comes with its code: the description is what is typed next); else the first
+    // box the operator may change.
+    const bool newRow = m_data.IsNewRow();
+    QWidget* firstEditable = nullptr;
     for (const QString& name : m_order) {
         if (start) break;
-        if (FieldSlot* f = fieldSlot(name); f && f->editable)
-            start = f->editor->focusTarget();
-        else if (RefSlot* r = refSlot(name); r && r->editable)
-            start = r->box->focusTarget();
+        QWidget* target = nullptr;
+        bool empty = false;
+        if (FieldSlot* f = fieldSlot(name); f && f->editable) {
+            target = f->editor->focusTarget();
+            const QVariant v = f->editor->value();
+            empty = !v.isValid() || v.isNull() || v.toString().isEmpty();
+        } else if (RefSlot* r = refSlot(name); r && r->editable) {
+            target = r->box->focusTarget();
+            empty = r->box->typeable() && r->box->typedKey().isEmpty();
+        }
+        if (!target) continue;
+        if (!firstEditable) firstEditable = target;
+        if (empty && newRow) start = target;
     }
+    if (!start) start = firstEditable;
     if (start) start->setFocus();
 }
 

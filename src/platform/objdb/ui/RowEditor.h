@@ -112,6 +112,8 @@ private:
     };
 
     void build();
+    // The keys to the box the operator types in first.
+    void focusStart();
     void addOwnPart(QVBoxLayout* page);
     void addParentPart(QVBoxLayout* page);
     void addListPart(QVBoxLayout* page);
