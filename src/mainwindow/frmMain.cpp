@@ -286,6 +286,18 @@ void frmMain::changeEvent(QEvent* e)
     if (e->type() == QEvent::WindowStateChange) handle([this] { ArrangeMainWindow(m_splitterLeft); });
 }
 
+// The window itself does nothing with the keys: given them (the program's start, the end of
+// a window over it), it hands them to the section tree, or to the rows when the tree is hidden,
+// so that the arrows work at once.
+void frmMain::focusInEvent(QFocusEvent* e)
+{
+    QMainWindow::focusInEvent(e);
+    if (m_tvTreeView->isVisible() && m_tvTreeView->isEnabled())
+        m_tvTreeView->setFocus(e->reason());
+    else if (m_dgView->isVisible() && m_dgView->isEnabled())
+        m_dgView->setFocus(e->reason());
+}
+
 void frmMain::Activate()
 {
     if (!isVisible() || m_unloading || m_unloaded) return;

@@ -270,3 +270,21 @@ TEST_F(PersonOpensWindows, ANewArticleIsTypedFromTheKeyboardAlone)
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Articoli WHERE Codice = '7001'")),
               QVariantList {QStringLiteral("Grissini")});
 }
+
+// Logged in, the arrows walk the section tree at once: the keys are on it, not on the window.
+TEST_F(PersonOpensWindows, AfterTheLogInTheArrowsWalkTheSectionTree)
+{
+    logIn();
+    person.when(
+        "the main window with the keys on the tree",
+        [] { return Person::atMainWindow() && Person::focusName() == QStringLiteral("tvTreeView"); },
+        [] {
+            auto* tree = MainWindow()->findChild<QTreeWidget*>();
+            ASSERT_TRUE(tree->currentItem());
+            const QString before = tree->currentItem()->text(0);
+            Person::key(Qt::Key_Down);
+            ASSERT_TRUE(tree->currentItem());
+            EXPECT_NE(tree->currentItem()->text(0), before);
+        });
+    runProgram();
+}
