@@ -144,9 +144,12 @@ public:
         const int space = trimmed.indexOf(u' ');
         const QString cmd = (space < 0 ? trimmed : trimmed.left(space)).toLower();
         const QString rest = space < 0 ? QString() : trimmed.mid(space + 1).trimmed();
-        if (cmd == u"set" || cmd == u"setref" || cmd == u"save" || cmd == u"delete" || cmd == u"parent"
-            || (cmd == u"new" && !m_stack.empty()))
-            beginEditOfCompletedDocument();
+        if (cmd == u"set" || cmd == u"setref" || cmd == u"save" || cmd == u"delete" || cmd == u"parent")
+            beginEditOfCompletedDocument(false);
+        // A new row in the data set the run stands in: a new line changes the document that
+        // holds the lines, a new document changes none (the completed one it stood on stays).
+        else if (cmd == u"new" && !m_stack.empty() && m_stack.back()->tableName().compare(rest, Qt::CaseInsensitive) == 0)
+            beginEditOfCompletedDocument(true);
         if (cmd == u"select") {
             const int sp = rest.indexOf(u' ');
             const QString table = sp < 0 ? rest : rest.left(sp);
@@ -238,7 +241,7 @@ private:
     // A completed document is edited in one transaction, as the window edits it: the first
     // change to it or its lines begins it, its own save or deletion ends it, so that a run
     // killed or stopped in between leaves the document, its lines and its totals as they were.
-    void beginEditOfCompletedDocument()
+    void beginEditOfCompletedDocument(bool newRowInCurrent)
     {
         if (m_edit.isOpen() || m_stack.empty()) return;
         const auto completed = [](TableData& td) {
@@ -247,10 +250,12 @@ private:
         };
         for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it) {
             TableData& td = **it;
+            // The row the new one replaces as current is not the one changed.
+            const bool itself = !(newRowInCurrent && it == m_stack.rbegin()) && completed(td);
             std::unique_ptr<TableData> owner;
-            if (!completed(td) && !td.HasNoCurrentRow() && !td.HasField(QStringLiteral("Completato")))
+            if (!itself && !td.HasNoCurrentRow() && !td.HasField(QStringLiteral("Completato")))
                 owner = td.GetOwnerRow();
-            TableData* document = completed(td) ? &td : owner && completed(*owner) ? owner.get() : nullptr;
+            TableData* document = itself ? &td : owner && completed(*owner) ? owner.get() : nullptr;
             if (!document) continue;
             m_editedTable = document->tableName();
             m_editedOid = document->GetOID();

@@ -142,6 +142,18 @@ TEST(MvtoolRun, AnEditOfACompletedSaleIsWholeOrAbsent)
     }
 }
 
+// A new sale made right after a completed one, in the same data set, is a document of its own:
+// it is stored, and the completed sale, untouched, is no edit to give up.
+TEST(MvtoolRun, ANewDocumentAfterACompletedOneIsStored)
+{
+    const QString path = shopWithACompletedSale();
+    const RunOutcome r = runScript(path, "select Vendite\nfirst\nnew Vendite\nsetref Cliente=C1\nset Note=seconda\nsave\n");
+    EXPECT_EQ(r.status, 0) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("annullata"))) << r.out.toStdString();
+    EXPECT_EQ(storedValue(path, "SELECT count(*) FROM Vendite WHERE Note = 'seconda'"), "1");
+    EXPECT_EQ(storedValue(path, kTotal), "30");
+}
+
 // A voucher is found by its date, and two customers may have one of the same date: the use
 // takes the sale's customer's, as the window's pick offers only those.
 TEST(MvtoolRun, AVoucherUseTakesOnlyAVoucherOfTheSalesCustomer)
