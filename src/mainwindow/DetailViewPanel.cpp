@@ -288,7 +288,11 @@ QString DetailViewPanel::nodeText() const
 void DetailViewPanel::ShowDateCaptions()
 {
     const DateSelection::Captions c = m_dates.captions(dateFieldCaption(), m_locale);
+    const bool longer = m_w.dateButton->fontMetrics().horizontalAdvance(c.button)
+        > m_w.dateButton->fontMetrics().horizontalAdvance(m_w.dateButton->text());
     m_w.dateButton->setText(c.button);
+    // A longer caption needs the room the strip gives the button.
+    if (longer && !m_w.dateButton->isHidden() && m_hooks.relayout) m_hooks.relayout();
     m_w.dateButton->setToolTip(c.toolTip);
     const MainWindowMenus& m = *m_w.menus;
     m.mnuSelection->setTitle(c.menu);

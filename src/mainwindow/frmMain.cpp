@@ -512,7 +512,9 @@ LayoutMetrics frmMain::measure() const
     m.titlesTop = m.toolbarShown ? m.toolbarHeight : 0;
     m.titlesHeight = kTitlesHeight;
     m.hideButtonWidth = kHideButtonWidth;
-    m.dateButtonWidth = kDateButtonWidth;
+    // Wide enough for its whole caption ("Vendita  < dicembre 2026 >"): cut, it no longer says
+    // which period is shown.
+    m.dateButtonWidth = std::max(kDateButtonWidth, PixelsToTwips(m_cmdDateSel->sizeHint().width()));
     m.dateButtonVisible = !m_cmdDateSel->isHidden();
     m.treeHidden = m_treeHidden;
     return m;

@@ -622,7 +622,14 @@ TEST_F(DetailWindow, TheDateButtonComesInsideTheStripAfterAViewWithoutDates)
         ASSERT_TRUE(button->isVisible());
         const QRect strip = button->parentWidget()->rect();
         EXPECT_TRUE(strip.contains(button->geometry())) << button->geometry().x() << " of " << strip.width();
-        EXPECT_GE(button->width(), 40);
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut: " << button->text().toStdString();
+        // The caption of a month is longer than a day's: the button grows with it.
+        answer({"05/03/2007"});
+        menus().mnuSelMonth->trigger();
+        settle();
+        EXPECT_TRUE(button->text().contains(QStringLiteral("marzo 2007"))) << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut: " << button->text().toStdString();
+        EXPECT_TRUE(strip.contains(button->geometry()));
         showNode(QStringLiteral("Clienti"));
     }
 }
