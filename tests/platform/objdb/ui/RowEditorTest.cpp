@@ -8,6 +8,7 @@
 #include "objdb/ui/RowEditorParts.h"
 #include "objdb/TableObject.h"
 #include "WidgetShop.h"
+#include <QDateTime>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -388,4 +389,54 @@ TEST_F(EditorFixture, ASaleShowsItsLinesInAGrid)
     EXPECT_EQ(lines->Grid()->Model()->rowCount(), 2);
     EXPECT_EQ(lines->Grid()->ShownFields(), QStringList({"Descrizione", "ValoreScarico", "ImportoScarico"}));
     EXPECT_EQ(lines->Grid()->Model()->TextAt(1, 0), "Latte");
+}
+
+// A voucher use typed by the voucher's date reaches only the open vouchers of the sale's own
+// customer, as the pick list offers them: another customer's voucher of that date is refused.
+TEST_F(EditorFixture, AParentTypedByItsKeyIsOneOfThoseThePickOffers)
+{
+    struct Customer {
+        qint64 oid = 0;
+        qint64 voucher = 0;
+    };
+    auto customerWithVoucher = [&](const QString& name, const QString& date) {
+        Customer c;
+        c.oid = shop->select("Clienti")->AddRow({"Descrizione", name});
+        auto customers = shop->select("Clienti", QStringLiteral("OID = %1").arg(c.oid));
+        customers->MoveFirst();
+        c.voucher = customers->GetReference("Buoni")->AddRow(
+            {"Descrizione", "Buono " + name, "Data", QDateTime::fromString(date, "dd/MM/yyyy hh:mm:ss"),
+             "ImportoBuono", QVariant::fromValue(*Currency::parse("20", QLocale::c()))});
+        return c;
+    };
+    const Customer rossi = customerWithVoucher("Rossi", "11/01/2024 09:00:00");
+    const Customer neri = customerWithVoucher("Neri", "13/01/2024 09:00:00");
+    shop->addArticle("A1", "Pane", "30");
+    const qint64 sale = shop->newSale();
+    auto sales = shop->select("Vendite", QStringLiteral("OID = %1").arg(sale));
+    sales->MoveFirst();
+    sales->SetReferenceOID("Cliente", rossi.oid);
+    sales->Update();
+    shop->addLine(sale, shop->select("Articoli", "Codice = 'A1'")->GetOID(), 1);
+
+    struct Case {
+        const char* typed;
+        bool taken;
+        qint64 parent;
+    } const cases[] = {{"13/01/2024 09:00:00", false, 0}, {"11/01/2024 09:00:00", true, rossi.voucher}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto uses = sales->GetReference("BuoniUtilizzati");
+        uses->NewRow();
+        RowEditor editor(*uses, {});
+        if (!c.taken) answer({"OK"});
+        EXPECT_EQ(editor.SetFieldText("Data", QString::fromLatin1(c.typed)), c.taken) << editor.Message().toStdString();
+        if (c.taken) {
+            EXPECT_EQ(uses->GetParentKey().toLongLong(), c.parent);
+        } else {
+            EXPECT_TRUE(editor.Message().contains("non può essere scelto qui")) << editor.Message().toStdString();
+            EXPECT_NE(uses->GetParentKey().toLongLong(), neri.voucher);
+        }
+        editor.reject();
+    }
 }
