@@ -1,4 +1,5 @@
 #include "RowEditorParts.h"
+#include <algorithm>
 #include "objdb/Definitions.h"
 #include "ObjDataGrid.h"
 #include "objdb/TableData.h"
@@ -47,7 +48,14 @@ ReferenceBox::ReferenceBox(const QString& keyField, QWidget* parent) : QWidget(p
 void ReferenceBox::show(const QString& keyText, const QString& displayText)
 {
     m_shown = keyText;
-    if (m_key) m_key->setText(keyText);
+    if (m_key) {
+        m_key->setText(keyText);
+        // A key that is a date and time ("11/01/2024 09:00:00") is shown whole, not from its
+        // second digit on.
+        const int needed = m_key->fontMetrics().horizontalAdvance(keyText) + 16;
+        m_key->setMaximumWidth(std::max(140, needed));
+        m_key->setMinimumWidth(std::min(needed, 260));
+    }
     m_display->setText(displayText);
 }
 

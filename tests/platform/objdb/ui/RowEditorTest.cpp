@@ -10,6 +10,7 @@
 #include "WidgetShop.h"
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -433,6 +434,12 @@ TEST_F(EditorFixture, AParentTypedByItsKeyIsOneOfThoseThePickOffers)
         EXPECT_EQ(editor.SetFieldText("Data", QString::fromLatin1(c.typed)), c.taken) << editor.Message().toStdString();
         if (c.taken) {
             EXPECT_EQ(uses->GetParentKey().toLongLong(), c.parent);
+            // The key, a date and time, is shown whole.
+            QLineEdit* key = nullptr;
+            for (QLineEdit* box : editor.findChildren<QLineEdit*>())
+                if (box->text() == QString::fromLatin1(c.typed)) key = box;
+            ASSERT_TRUE(key);
+            EXPECT_GE(key->minimumWidth(), key->fontMetrics().horizontalAdvance(key->text()));
         } else {
             EXPECT_TRUE(editor.Message().contains("non può essere scelto qui")) << editor.Message().toStdString();
             EXPECT_NE(uses->GetParentKey().toLongLong(), neri.voucher);
