@@ -325,4 +325,54 @@ TEST_F(SalePrizes, APickedCustomerWhoCollectsPointsIsOfferedTheCardNeverWritten)
     setCustomerCardWriter(nullptr);
 }
 
+// An edited sale earning points (an article added) gives a voucher use back through a data set
+// of the sale's uses: once in an edit given up, which leaves the sale as it was, then in an
+// edit confirmed, where the sale's vouchers total loses the use as the voucher itself does.
+TEST_F(SalePrizes, AVoucherUseTakenOutOfAnEditedSaleLeavesItsTotal)
+{
+    settings().ImportoPunto = 1;
+    saleOf(1200, {"30"});
+    auto buoni = row(QStringLiteral("Clienti"), customer)->GetReference(QStringLiteral("Buoni"));
+    const qint64 voucher = buoni->AddRow(
+        {QStringLiteral("Descrizione"), QStringLiteral("Natale"), QStringLiteral("ImportoBuono"), money("20")});
+    op.picks = {voucher};
+    answer({QStringLiteral("Yes")});
+    ASSERT_TRUE(points().UseVoucher());
+    const qint64 oid = sale->sale()->GetOID();
+    ASSERT_EQ(sale->Confirm(), SaleDocument::After::Next);
+    sale.reset();
+    ASSERT_EQ(row(QStringLiteral("Vendite"), oid)->GetCurrencyValue(QStringLiteral("ImportoBuoni")), eur("20"));
+    addArticle(QStringLiteral("EXTRA"), "10", 100);
+
+    for (const bool confirmed : {false, true}) {
+        SCOPED_TRACE(confirmed ? "confirmed" : "given up");
+        SaleDocument edit(db(), op);
+        edit.Load();
+        auto view = row(QStringLiteral("Vendite"), oid);
+        ASSERT_TRUE(edit.Edit_Vendita(view.get()));
+        const DocumentRows::Result added = edit.rowEntry().AddArticle(QStringLiteral("EXTRA"));
+        ASSERT_TRUE(added.changed);
+        edit.Refresh_Articoli(added.row);
+        auto uses = edit.sale()->GetReference(QStringLiteral("BuoniUtilizzati"));
+        uses->MoveFirst();
+        ASSERT_FALSE(uses->IsEOF());
+        uses->DeleteRow();
+        uses.reset();
+        edit.Refresh_Articoli();
+        EXPECT_EQ(edit.header().vouchers, eur("0")) << "the window shows the total without the use";
+        if (confirmed) {
+            ASSERT_NE(edit.Confirm(), SaleDocument::After::Stay);
+        } else {
+            answer({QStringLiteral("Yes")});
+            ASSERT_EQ(edit.Cancel(), SaleDocument::After::Unload);
+        }
+
+        auto stored = row(QStringLiteral("Vendite"), oid);
+        EXPECT_EQ(stored->GetCurrencyValue(QStringLiteral("ImportoVendita")), eur(confirmed ? "40" : "30"));
+        EXPECT_EQ(stored->GetCurrencyValue(QStringLiteral("ImportoBuoni")), eur(confirmed ? "0" : "20"));
+        EXPECT_EQ(row(QStringLiteral("BuoniClienti"), voucher)->GetCurrencyValue(QStringLiteral("ImportoUtilizzato")),
+                  eur(confirmed ? "0" : "20"));
+    }
+}
+
 }   // namespace

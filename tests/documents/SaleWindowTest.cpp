@@ -1,7 +1,8 @@
 // The sale window over the shop: scans through the code box it registers, the rows the grid
 // shows and the stock they take, weighed articles, the keys, confirm through the main
 // window's receipt service to a recording register, cancel and close, the points label and
-// the customer read from a card typed by a keyboard-emulating reader.
+// the customer read from a card typed by a keyboard-emulating reader, the vouchers of an edited
+// sale worked in their window.
 #include "DocumentWindowShop.h"
 
 #include "core/configuration/Configuration.h"
@@ -17,6 +18,7 @@
 #include "objdb/TableObject.h"
 #include "devices/cards/ui/frmMagneticDev.h"
 #include "documents/ui/frmVendite.h"
+#include "objdb/ui/ViewWindow.h"
 #include "devices/fiscal/itfFiscalPrinter.h"
 #include "devices/cards/modMagneticDev.h"
 
@@ -27,6 +29,9 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+
+#include <array>
+#include <functional>
 
 namespace {
 
@@ -534,6 +539,178 @@ TEST_F(SaleWindow, ACardTypedByAKeyboardEmulatingReaderPicksTheCustomer)
     EXPECT_EQ(w.document().sale()->GetReferenceOID(QStringLiteral("Cliente")), bianchi);
     EXPECT_EQ(child<QLineEdit>(w, "txtCliente")->text(), QStringLiteral("Bianchi Anna"));
     EXPECT_TRUE(main.status.contains(QStringLiteral("Codice carta < 87654321 > identificato...")));
+}
+
+// ---- vouchers of an edited sale ------------------------------------------------------------------------------
+
+// A completed sale of 70,00 paid in part with vouchers of 10,00 and 50,00, for a customer who
+// earns a point for every euro and holds a third voucher of 5,00, opened again as the main
+// window opens it. Each edit types one more article first: the sale's amount, and the
+// customer's points with it, change before the voucher uses are worked.
+class EditedSaleVouchers : public SaleWindow {
+protected:
+    void SetUp() override
+    {
+        SaleWindow::SetUp();
+        settings().Use_PuntiPremio = true;
+        settings().ImportoPunto = 1;
+        settings().ImportoPuntoPremio = 0.05;
+        settings().PuntiMinPremio = 1000;
+        addArticle(QStringLiteral("8070"), "70.00", 100);
+    }
+
+    // The `n`-th customer's sale, completed in the window.
+    void completedSale(int n)
+    {
+        const qint64 customer
+            = addCustomer(QStringLiteral("Cliente %1").arg(n), QStringLiteral("C%1").arg(n), true, 1200);
+        setSetting(kVendite, QStringLiteral("ClienteDefault"), QString::number(customer));
+        auto vouchers = row(QStringLiteral("Clienti"), customer)->GetReference(QStringLiteral("Buoni"));
+        const auto voucher = [&](const QString& name, const char* amount) {
+            return vouchers->AddRow(
+                {QStringLiteral("Descrizione"), name, QStringLiteral("ImportoBuono"), money(amount)});
+        };
+        natale = voucher(QStringLiteral("Natale"), "10");
+        pasqua = voucher(QStringLiteral("Pasqua"), "50");
+        compleanno = voucher(QStringLiteral("Compleanno"), "5");
+        frmVendite& w = open();
+        scan(QStringLiteral("8070"));
+        sale = saleKey();
+        auto uses = w.document().sale()->GetReference(QStringLiteral("BuoniUtilizzati"));
+        for (qint64 v : {natale, pasqua}) uses->AddRow({QStringLiteral("objParent"), v});
+        answer({QString()});   // the payment's row editor: OK
+        w.cmdConfirm_Click();
+        window.reset();
+        ASSERT_EQ(storedVouchers(), eur("60"));
+    }
+
+    // The sale opened from the main window's view standing on it, and "8001" typed with Enter.
+    frmVendite& edit()
+    {
+        mainView = select(kVendite);
+        EXPECT_TRUE(mainView->MoveToOID(sale));
+        window = std::make_unique<frmVendite>(db(), nullptr);
+        EXPECT_TRUE(window->Edit(mainView.get()) && window->Activate());
+        QLineEdit* box = window->codeBox();
+        box->setText(QStringLiteral("8001"));
+        press(box, Qt::Key_Return);
+        EXPECT_EQ(text(*window, "lblTotale"), QStringLiteral("72,50"));
+        return *window;
+    }
+
+    // "Buoni vendita", `work` done in the uses' window, then its "Chiudi".
+    void onTheUses(const std::function<void(ViewWindow&)>& work)
+    {
+        runWhileShown(QStringLiteral("RowsListDialog"), [this, work] {
+            auto* uses = window->findChild<ViewWindow*>(QStringLiteral("ViewWindow"));
+            ASSERT_NE(uses, nullptr);
+            work(*uses);
+            button(*uses, "&Chiudi")->click();
+        });
+        child<QPushButton>(*window, "cmdBuoniVendita")->click();
+    }
+    static QPushButton* button(QWidget& w, const char* caption)
+    {
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(caption)) return b;
+        ADD_FAILURE() << "no button " << caption;
+        return nullptr;
+    }
+    qint64 useOf(qint64 voucher)
+    {
+        auto uses = select(QStringLiteral("BuoniVendite"), QStringLiteral("objParent = %1").arg(voucher));
+        uses->MoveFirst();
+        return uses->IsEOF() ? 0 : uses->GetOID();
+    }
+
+    Currency storedVouchers() { return row(kVendite, sale)->GetCurrencyValue(QStringLiteral("ImportoBuoni")); }
+    Currency sumOfUses()
+    {
+        Currency sum;
+        auto uses = row(kVendite, sale)->GetReference(QStringLiteral("BuoniUtilizzati"));
+        for (uses->MoveFirst(); !uses->IsEOF(); uses->MoveNext())
+            sum += uses->GetCurrencyValue(QStringLiteral("ImportoUtilizzatoVendita"));
+        return sum;
+    }
+    Currency used(qint64 voucher)
+    {
+        return row(QStringLiteral("BuoniClienti"), voucher)->GetCurrencyValue(QStringLiteral("ImportoUtilizzato"));
+    }
+
+    qint64 natale = 0, pasqua = 0, compleanno = 0, sale = 0;
+    std::unique_ptr<TableData> mainView;
+};
+
+// The operator works the vouchers of the edited sale, gives the edit up ("Annulla", Yes), does
+// the same again and confirms it ("Conferma", OK on the payment). The first edit leaves nothing
+// behind, and the second counts the sale's vouchers as its uses stand, as each voucher counts
+// its own.
+TEST_F(EditedSaleVouchers, TheSalesVouchersFollowItsUsesInAnEditDoneAgainAfterOneGivenUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> work;
+        const char* vouchers;   // the sale's vouchers total afterwards
+        std::array<const char*, 3> used;   // of Natale, Pasqua and Compleanno afterwards
+    };
+    const Case cases[] = {
+        {"a use deleted in the uses' window",
+         [this] {
+             onTheUses([this](ViewWindow& uses) {
+                 uses.Grid()->SetBookmark(useOf(natale));
+                 answer({QStringLiteral("Yes")});
+                 button(uses, "&Elimina")->click();
+             });
+         },
+         "50",
+         {"0", "50", "0"}},
+        {"a use's amount changed in the uses' window",
+         [this] {
+             onTheUses([this](ViewWindow& uses) {
+                 uses.Grid()->SetBookmark(useOf(pasqua));
+                 answer({QStringLiteral("ImportoUtilizzatoVendita=30")});
+                 button(uses, "&Modifica...")->click();
+             });
+         },
+         "40",
+         {"10", "30", "0"}},
+        {"a voucher used with \"Buoni\"",
+         [this] {
+             answer({QStringLiteral("#%1").arg(compleanno), QStringLiteral("Yes")});
+             child<QPushButton>(*window, "cmdBuoni")->click();
+         },
+         "65",
+         {"10", "50", "5"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        completedSale(++n);
+        const std::array<qint64, 3> vouchers {natale, pasqua, compleanno};
+
+        edit();
+        c.work();
+        answer({QStringLiteral("Yes")});
+        child<QPushButton>(*window, "cmdCancel")->click();
+        window.reset();
+        EXPECT_EQ(storedVouchers(), eur("60")) << "given up";
+        EXPECT_EQ(sumOfUses(), eur("60")) << "given up";
+        const std::array<const char*, 3> before {"10", "50", "0"};
+        for (size_t i = 0; i < vouchers.size(); ++i) EXPECT_EQ(used(vouchers[i]), eur(before[i])) << "given up " << i;
+
+        frmVendite& w = edit();
+        c.work();
+        EXPECT_EQ(text(w, "lblTotaleBuoni"), QString::fromLatin1(c.vouchers) + QStringLiteral(",00"));
+        answer({QString()});   // the payment's row editor: OK
+        w.cmdConfirm_Click();
+        EXPECT_NE(saleKey(), sale) << "confirmed";
+        window.reset();
+
+        EXPECT_EQ(row(kVendite, sale)->GetCurrencyValue(QStringLiteral("ImportoVendita")), eur("72.50"));
+        EXPECT_EQ(storedVouchers(), eur(c.vouchers));
+        EXPECT_EQ(sumOfUses(), eur(c.vouchers));
+        for (size_t i = 0; i < vouchers.size(); ++i) EXPECT_EQ(used(vouchers[i]), eur(c.used[i])) << i;
+    }
 }
 
 // ---- grid and headless runs ----------------------------------------------------------------------------------------

@@ -639,6 +639,7 @@ OpScope::OpScope(Database& db, OpKind kind) : m_db(db), m_index(db.frames().size
 {
     Frame f;
     f.kind = kind;
+    f.marks = db.marks();
     db.frames().push_back(std::move(f));
 }
 
@@ -658,6 +659,7 @@ void OpScope::rollback()
             it->connection->rollbackSavepoint(it->name);
     }
     for (auto it = f.journal.rbegin(); it != f.journal.rend(); ++it) restore(*it);
+    m_db.marks() = f.marks;
     frames.resize(m_index);
     m_done = true;
     if (m_index == 0) endFreshEpoch();

@@ -204,6 +204,10 @@ struct Frame {
     std::vector<Savepoint> savepoints;
     std::vector<RowSnapshot> journal;
     JournaledRows journaled;   // rows whose state before the operation is in the journal
+    // The marks as the operation found them. A rule marks a row before a change and takes the
+    // mark off after it; an operation undone between the two leaves the row as it was, and
+    // must leave it unmarked too, or the row's next change would be taken for the second half.
+    QSet<QString> marks;
     size_t pruneAt = 256;   // journal size at which rows nobody holds any more are let go
 };
 

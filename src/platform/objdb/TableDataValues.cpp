@@ -378,12 +378,17 @@ void TableData::ShowMessage(int, const QString& message) { d->db->message(tableN
 // --- marks ----------------------------------------------------------------------------------------
 
 namespace {
+// A mark names the row it was put on, stored or not: the handler after a deletion reads the
+// row gone (no OID to give), and must still find, and take off, the mark the handler before
+// it put there. Left behind, the mark would pair that row's next change with nothing, were the
+// deletion undone.
 QString markKey(const TableData& td, const QString& mark)
 {
+    const RowState* row = currentRowOrNull(td);
     return QStringLiteral("%1|%2|%3|%4")
         .arg(quintptr(td.GetEngine()))
         .arg(td.tableName().toLower())
-        .arg(td.GetOID())
+        .arg(row ? row->oid : 0)
         .arg(mark);
 }
 }

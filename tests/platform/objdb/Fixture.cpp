@@ -222,19 +222,27 @@ public:
             && td.OpenQuery("Cliente", QStringLiteral("OID = %1").arg(to.toLongLong()))->GetText("Nome") == "Bloccato")
             td.CancelWithMessage("Cliente bloccato");
         if (ref != "Righe") return;
-        if (row)
-            td.SubtractFromField("Totale", QVariant::fromValue(row->GetCurrencyValue("Importo")));
-        else
+        if (!row) {
             td.SetValue("Totale", QVariant::fromValue(Currency()));
+            return;
+        }
+        // The line's amount leaves the total once before its change and comes back after it:
+        // a mark on the line pairs the two, as a sale pairs the rules of a voucher use.
+        if (!row->TestAndMark("Riga"))
+            td.SubtractFromField("Totale", QVariant::fromValue(row->GetCurrencyValue("Importo")));
+        // A locked document refuses any change of its lines, between the two rules.
+        if (td.GetText("Note") == "bloccato") td.CancelWithMessage("Documento bloccato");
     }
     void OnUpdateReference(TableData& td, TableData* row, QString& ref, QVariant&, QVariant&) override
     {
         trace().referenceEvents << QStringLiteral("after:%1:%2").arg(ref, row ? row->GetKeyText() : "*");
         if (ref != "Righe") return;
-        if (row)
-            td.AddToField("Totale", QVariant::fromValue(row->GetCurrencyValue("Importo")));
-        else
+        if (!row) {
             td.SetValue("Totale", td.GetReference("Righe")->Aggregate("Importo", 0));
+        } else if (row->IsMarked("Riga")) {
+            td.AddToField("Totale", QVariant::fromValue(row->GetCurrencyValue("Importo")));
+            row->Unmark("Riga");
+        }
         // A closed document takes no more lines: refused once its total has counted the line,
         // so the save that brought the line is rolled back.
         if (row && td.GetText("Note") == "chiuso") td.CancelWithMessage("Documento chiuso");

@@ -104,6 +104,62 @@ TEST(ObjDbRelations, OwnerHearsOfEveryLineAddedChangedAndDeleted)
     EXPECT_EQ(storedStock(s, "A"), 100.0);
 }
 
+// A line's change undone half way (the operation refused between the owner's two rules, or
+// the transaction around a deletion rolled back) leaves the line as it was, unmarked: its next
+// change is counted by the document's rules again.
+TEST(ObjDbRelations, ALineWhoseChangeWasUndoneCountsInItsNextChange)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Shop&, TableData& doc, TableData& line)> undone;
+    };
+    const std::vector<Case> cases = {
+        {"deletion rolled back with its transaction",
+         [](Shop& s, TableData& doc, TableData& line) {
+             s.engine->BeginWholeTransaction();
+             line.DeleteRow();
+             ASSERT_EQ(doc.GetCurrencyValue("Totale"), eur("5"));
+             s.engine->RollbackTransaction();
+             doc.CancelUpdate();
+         }},
+        {"change refused between the owner's rules",
+         [](Shop&, TableData& doc, TableData& line) {
+             doc.SetValue("Note", "bloccato");
+             line.SetValue("Quantita", 3.0);
+             EXPECT_THROW(line.Update(), AppError);
+             line.CancelUpdate();
+             doc.SetValue("Note", "aperto");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trace() = Trace();
+        RecordingSink sink;
+        Shop s(newDatabasePath(QString("undone_") + c.name), &sink);
+        addArticle(s, "A", "5", 100);
+        auto doc = s.select("Documento");
+        doc->AddRow({"Note", "aperto"});
+        auto lines = doc->GetReference("Righe");
+        const QVariant article = s.scalar("SELECT OID FROM Articolo WHERE Codice='A'");
+        const qint64 first = lines->AddRow({"objParent", article, "Quantita", 2.0});
+        lines->AddRow({"objParent", article, "Quantita", 1.0});
+        doc->Update();
+        ASSERT_TRUE(lines->MoveToOID(first));
+        c.undone(s, *doc, *lines);
+        ASSERT_EQ(s.count("Riga"), 2);
+        ASSERT_EQ(doc->GetCurrencyValue("Totale"), eur("15"));
+
+        auto again = s.select("Documento");
+        again->MoveFirst();
+        auto lines2 = again->GetReference("Righe");
+        ASSERT_TRUE(lines2->MoveToOID(first));
+        lines2->DeleteRow();
+        again->Update();
+        EXPECT_EQ(again->GetCurrencyValue("Totale"), eur("5"));
+        EXPECT_EQ(s.scalar("SELECT Totale FROM Documento").toDouble(), 5.0);
+    }
+}
+
 TEST(ObjDbRelations, PlainListsKeepMembershipAndRaiseEventsWithTheMember)
 {
     trace() = Trace();
