@@ -709,3 +709,15 @@ TEST_F(DetailWindow, ASaleMovedToTheArchiveLeavesTheGrid)
     EXPECT_TRUE(select(QStringLiteral("Vendite"), QStringLiteral("OID = %1").arg(moved))->IsEOF());
     (void)w;
 }
+
+// A view naming a reference after "*" ("*, ..., Fornitore") shows it once, with its text.
+TEST_F(DetailWindow, AReferenceNamedAfterTheStarIsOneColumn)
+{
+    frmMain& w = shown("Forniture");
+    ASSERT_TRUE(w.Panel().DataSet());
+    int named = 0;
+    for (const FieldInfo& f : w.Panel().DataSet()->GetFieldInfos())
+        if (f.Name.compare(QStringLiteral("Fornitore"), Qt::CaseInsensitive) == 0) ++named;
+    EXPECT_EQ(named, 1);
+    EXPECT_GE(w.Grid()->Model()->ColumnOf(QStringLiteral("Fornitore")), 0);
+}

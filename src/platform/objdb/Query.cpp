@@ -247,10 +247,19 @@ void ensureCompiled(TableData::Impl& d)
                     // A reference shows the first of its display fields.
                     std::optional<Kind> kind;
                     const QString shown = r->isList() ? QString() : referenceDisplay(t, *r, &kind);
-                    if (kind)
+                    if (kind) {
                         addExtra(shown, r->def.Name, kind);
-                    else
+                        // Named again after "*", which already shows it: one column, where
+                        // "*" put it, with the text the name asks for.
+                        for (auto dc = c.display.begin(); dc + 1 < c.display.end(); ++dc)
+                            if (dc->source == DisplayColumn::Ref && same(dc->name, r->def.Name)) {
+                                *dc = c.display.back();
+                                c.display.pop_back();
+                                break;
+                            }
+                    } else {
                         addOwnDisplay(DisplayColumn::Ref, int(r - t.refs.data()), r->def.Name);
+                    }
                     continue;
                 }
             }
