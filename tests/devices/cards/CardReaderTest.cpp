@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <iostream>
 #include <thread>
 
 namespace {
@@ -331,7 +332,10 @@ TEST_F(CardReaderOnPty, ALineThatKeepsSendingTimesOutTheRead)
     // A busy machine may still hold that thread back into a pause the reader takes for the
     // reply's end: such a run tells nothing, and runs again, a few times.
     constexpr int kEveryMs = 5;
-    constexpr qint64 kSpoilingPauseMs = EscapeCardDriver::kReplyQuietMs / 2;
+    // The sender's own pauses already reach a good part of the quiet time (writing to the line
+    // waits while the reader's side takes its command pause): a run is spoiled only by a pause
+    // close to the quiet time itself.
+    constexpr qint64 kSpoilingPauseMs = EscapeCardDriver::kReplyQuietMs * 3 / 4;
     for (int attempt = 1;; ++attempt) {
         play(Model::MSR106);
         itfMagneticCard& driver = open(MagneticDevType::MSR106);
@@ -367,7 +371,16 @@ TEST_F(CardReaderOnPty, ALineThatKeepsSendingTimesOutTheRead)
             EXPECT_EQ(e.description, QStringLiteral("Codice: 1\r\rTimeout, il dispositivo non ha risposto"));
             return;
         }
-        if (attempt == 5) GTEST_SKIP() << "the machine never let the line keep sending";
+        // Held back into a pause, the line fell quiet: the reader may then have taken what came
+        // as a reply. Either way it failed the read, never read a card.
+        EXPECT_TRUE(e.description == QStringLiteral("Codice: 1\r\rTimeout, il dispositivo non ha risposto")
+                    || e.description == QStringLiteral("Codice: 1\r\rLettura non riuscita, codice x"))
+            << e.description.toStdString();
+        EXPECT_TRUE(data1.isEmpty() && data2.isEmpty());
+        if (attempt == 8) {
+            std::cout << "the machine never let the line keep sending: only the weaker check ran\n";
+            return;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "devices/simulators/SwedaSimulator.h"
 
 #include <QThread>
+#include <iostream>
 
 namespace {
 constexpr char XON = 0x11, XOFF = 0x13;
@@ -156,8 +157,8 @@ TEST_P(ReceiptRetry, ALineThatKeepsSendingFailsWithinTheTimeout)
     const Family& f = GetParam();
     if (f.heldByXoff) GTEST_SKIP() << "this register sends no answers";
     constexpr int kStreamMs = 3000, kEveryMs = 5;
-    // The shortest silence that ends an answer is 100 ms (CRF 4600: CommandWait). A pause half
-    // as long in the stream spoils the run.
+    // The shortest silence that ends an answer is CommandWait (CRF 4600), 200 ms here. A pause
+    // a quarter as long in the stream spoils the run.
     settings().FiscalPrinterParam.CommandWait = 200;
     constexpr int kPauseMs = 50;
     useShortTimeout();
@@ -178,7 +179,13 @@ TEST_P(ReceiptRetry, ALineThatKeepsSendingFailsWithinTheTimeout)
             EXPECT_EQ(e.description, QStringLiteral("Codice: %1\r\r").arg(f.code) + f.description);
             return;
         }
-        if (attempt == 5) GTEST_SKIP() << "the machine never let the register keep sending";
+        if (attempt == 5) {
+            // Held back into pauses every time: the receipt still failed, as a line that makes
+            // no answer must leave it.
+            EXPECT_NE(e.number, 0) << "a receipt went through on a line that never answered";
+            std::cout << "the machine never let the register keep sending: only the weaker check ran\n";
+            return;
+        }
         plugInAgain();
     }
 }
