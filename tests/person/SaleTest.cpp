@@ -185,14 +185,15 @@ TEST_F(PersonAtCounter, DISABLED_SaleLeftOpenUntilKilled)
         std::fflush(stdout);
     });
     person.when("the kill", [] { return false; });
-    runProgram(60000);
+    // Well within the parent's wait: a child stuck on its way says where, before it is killed.
+    runProgram(40000);
 }
 
 TEST_F(PersonAtCounter, SaleKilledBeforeThePaymentIsUndoneAtTheNextStart)
 {
     const QVariantList before = column(QStringLiteral("SELECT OID || ' ' || ImportoUtilizzato FROM BuoniClienti"));
     std::unique_ptr<QProcess> child(startChild(QStringLiteral("PersonAtCounter.DISABLED_SaleLeftOpenUntilKilled")));
-    ASSERT_TRUE(waitForLine(*child, "SALE OPEN"));
+    ASSERT_TRUE(waitForLine(*child, "SALE OPEN", 60000));
     ASSERT_EQ(value(QStringLiteral("SELECT count(*) FROM ScaricoArticoli")).toInt(), 2);
     child->kill();
     ASSERT_TRUE(child->waitForFinished(10000));

@@ -1,6 +1,7 @@
 #include "ModalDialog.h"
 #include <QApplication>
 #include <QPointer>
+#include <QTimer>
 
 bool ModalDialog::runModal()
 {
@@ -22,11 +23,16 @@ void ModalDialog::done(int result)
     if (isVisible()) {
         const QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
         QDialog::done(result);
-        // The window it was opened from takes the keys back, whatever the window system
-        // (or its absence, on a counter's bare screen) makes of the closing.
-        QWidget* waiting = QApplication::activeModalWidget();
-        if (owner && owner->isVisible() && owner->isEnabled() && (!waiting || waiting == owner))
-            owner->activateWindow();
+        // The window it was opened from takes the keys back when nothing else took them: a
+        // counter's bare screen has no window manager to give them. Looked at once the closing
+        // has settled, so that a window opened right after this one keeps them.
+        if (owner)
+            QTimer::singleShot(0, owner, [owner] {
+                QWidget* waiting = QApplication::activeModalWidget();
+                if (owner && !QApplication::activeWindow() && owner->isVisible() && owner->isEnabled()
+                    && (!waiting || waiting == owner))
+                    owner->activateWindow();
+            });
         return;
     }
     if (result == QDialog::Accepted)
