@@ -1,6 +1,5 @@
 // The main window's commands: its menus, toolbar and the operator's keys, each handler
 // ending in the window's one catch.
-#include "objdb/ui/ObjDataGrid.h"
 #include "ArchiveMode.h"
 #include "core/configuration/Configuration.h"
 #include "CounterDevices.h"
@@ -31,6 +30,7 @@
 #include "devices/barcode/ui/frmOptionsBarcode.h"
 #include "printing/ui/frmTicketPrintSetting.h"
 
+#include "objdb/ui/ObjDataGrid.h"
 #include <QAction>
 #include <QCursor>
 #include <QLabel>

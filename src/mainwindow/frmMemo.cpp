@@ -1,7 +1,4 @@
 #include "frmMemo.h"
-#include <QShortcut>
-#include <optional>
-#include <QSet>
 #include "core/databasefiles/DatabaseFiles.h"
 #include "objdb/Database.h"
 #include "core/lifecycle/ErrorReporting.h"
@@ -18,8 +15,11 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSet>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 

@@ -1,5 +1,4 @@
 #include "DocumentForm.h"
-#include <QScopedValueRollback>
 
 #include "core/seams/CounterServices.h"
 #include "objdb/CurrencyInfo.h"
@@ -18,6 +17,7 @@
 #include "objdb/TableData.h"
 #include "base/UiServices.h"
 
+#include <QScopedValueRollback>
 #include <QAction>
 #include <QCheckBox>
 #include <QGuiApplication>

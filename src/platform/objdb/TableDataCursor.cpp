@@ -577,13 +577,10 @@ bool TableData::ShownConverted() const { return d->shownConverted && d->db && d-
 
 Currency TableData::ShownAmount(const Currency& amount, int* decimals) const
 {
-    const std::shared_ptr<CurrencyInfo> conversion = d->db ? d->db->ConversionCurrency() : nullptr;
-    if (!d->shownConverted || !conversion) {
-        if (decimals) *decimals = -1;
-        return amount;
-    }
-    if (decimals) *decimals = conversion->Decimals();
-    return d->db->ConvertAmount(amount, true);
+    const std::shared_ptr<CurrencyInfo> conversion
+        = d->shownConverted && d->db ? d->db->ConversionCurrency() : nullptr;
+    if (decimals) *decimals = conversion ? conversion->Decimals() : -1;
+    return conversion ? d->db->ConvertAmount(amount, true) : amount;
 }
 
 QVariant TableData::Aggregate(const QString& field, int op) const

@@ -105,16 +105,17 @@ void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
     auto& d = DataSetAccess::impl(td);
     Database& db = *d.db;
     RowPtr row = d.cur;
+    prepareForChange(db, *row);
     // A row other rows hang from (an article with the lines of its sales and loads) stays:
     // deleting it would leave those lines pointing at nothing, and the documents and reports
-    // that hold them short of their article.
+    // that hold them short of their article. Looked at under the lock just taken, so that no
+    // other counter adds a line between the look and the deletion.
     if (const QString child = childRowsOf(db, *d.engine, *d.schema, row->oid); !child.isEmpty()) {
         db.refuse(td.tableName(), QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
                                                  "elementi di <%2>")
                                       .arg(captionOf(td), child));
         return;
     }
-    prepareForChange(db, *row);
     if (itfSetData* h = d.schema->handler) h->OnDeleteRow(td);
     if (op.refused()) return;
     deleteOwnedLines(td, op);

@@ -462,21 +462,24 @@ bool RowEditor::commitParentKey()
     if (m_closed) return false;
     const QString key = m_parentKey->typedKey();
     return change([&] {
+        const auto nowhere = [&](const QString& text) {
+            return AppError::object(1, m_data.tableName(),
+                                    text.arg(m_parentTable->Name(), m_parentTable->GetKeyField(), key));
+        };
+        if (key.isEmpty()) {
+            if (!m_data.SetParentByKey(key)) throw nowhere(QStringLiteral("Nessun elemento di <%1> con %2 = %3"));
+            return;
+        }
         // A key typed reaches only the parents the pick list offers (a voucher use, the open
         // vouchers of the sale's own customer), as the pick does.
         auto candidates = m_data.SelectParentCandidates();
-        if (!key.isEmpty() && candidates->FindKey(key)) {
+        if (candidates->FindKey(key)) {
             m_data.SetParent(candidates->GetOID());
             return;
         }
-        if (!key.isEmpty() && m_parentTable->Select()->FindKey(key))
-            throw AppError::object(1, m_data.tableName(),
-                                   QStringLiteral("L'elemento di <%1> con %2 = %3 non può essere scelto qui")
-                                       .arg(m_parentTable->Name(), m_parentTable->GetKeyField(), key));
-        if (!m_data.SetParentByKey(key))
-            throw AppError::object(1, m_data.tableName(),
-                                   QStringLiteral("Nessun elemento di <%1> con %2 = %3")
-                                       .arg(m_parentTable->Name(), m_parentTable->GetKeyField(), key));
+        throw nowhere(m_parentTable->Select()->FindKey(key)
+                          ? QStringLiteral("L'elemento di <%1> con %2 = %3 non può essere scelto qui")
+                          : QStringLiteral("Nessun elemento di <%1> con %2 = %3"));
     });
 }
 

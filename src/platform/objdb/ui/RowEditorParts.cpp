@@ -1,5 +1,4 @@
 #include "RowEditorParts.h"
-#include <algorithm>
 #include "objdb/Definitions.h"
 #include "ObjDataGrid.h"
 #include "objdb/TableData.h"
@@ -11,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QString ReferenceKeyField(TableData& row, const ReferenceDefinition& ref)
 {

@@ -1,5 +1,4 @@
 #include "ViewWindow.h"
-#include <QShortcut>
 #include "base/AppError.h"
 #include "objdb/Database.h"
 #include "ObjDataGrid.h"
@@ -10,6 +9,7 @@
 #include "base/UiServices.h"
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 ViewWindow::ViewWindow(const TableData& data, const QString& caption, QWidget* owner)
