@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -300,7 +301,11 @@ TEST(frmShowExceptionWindow, ControlsAndText)
     auto* msg = w.findChild<QPlainTextEdit*>(QStringLiteral("txtMsg"));
     ASSERT_TRUE(code && msg);
     EXPECT_EQ(code->text(), QStringLiteral("32755 (7FF3)"));
-    EXPECT_TRUE(code->font().fixedPitch() || QFontInfo(code->font()).fixedPitch());
+    // Some monospaced families (Noto Sans Mono) do not call themselves fixed-pitch: what counts
+    // is that the digits and letters of the code line up, so compare what they take.
+    const QFontMetrics metrics(code->font());
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
+    EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('1')), metrics.horizontalAdvance(QLatin1Char('F')));
     EXPECT_EQ(msg->toPlainText(), QStringLiteral("uno\ndue"));
     EXPECT_EQ(w.messageText(), QStringLiteral("uno\r\ndue"));
     struct Button {
