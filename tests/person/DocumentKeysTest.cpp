@@ -352,7 +352,11 @@ TEST_F(PersonAtTheKeyboard, EscInTheSupplyWindowIsAnnullaAndOverItClosesOnlyTheD
         });
     person.when(
         "the offer of another supply",
-        [] { return Person::messageText().contains(QStringLiteral("Vuoi effettuare una nuova Fornitura ?")); },
+        [] {
+            // On top and taking the keys, for its Esc.
+            return Person::modal()
+                && Person::messageText().contains(QStringLiteral("Vuoi effettuare una nuova Fornitura ?"));
+        },
         [] { Person::key(Qt::Key_Escape); });
     person.when("the main window again", &Person::atMainWindow);
     runProgram(60000);

@@ -84,9 +84,12 @@ void PersonAtCounter::ringUpSale()
             Person::key(Qt::Key_F5);
         });
     person.when(
-        "the quantity asked", [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+        "the quantity asked",
+        // Shown is not yet taking the keys: until it is, they would go to the code box under it.
+        [] { return qobject_cast<QInputDialog*>(Person::modal()) != nullptr; },
         [] {
             ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus()));
+            EXPECT_EQ(Person::focus()->window(), Person::modal());
             EXPECT_TRUE(Person::focus()->isEnabled());
             // Qt's own buttons speak Italian, as the captions around them.
             QStringList captions;
