@@ -32,6 +32,7 @@ void SaleDocument::Load()
 {
     m_fiscalRecord = m_fiscalForNewSales = true;
     m_printReceipt = false;
+    m_registerWentOff = false;
     SetMoveAllWithoutFiscal(TextToBool(settingsStore().get(kFormSettings, kMoveAllSetting, QStringLiteral("False"))));
 }
 

@@ -81,6 +81,13 @@ public:
     // ---- the receipts and the archive mark ------------------------------------------------------
     bool fiscalRecord() const { return m_fiscalRecord; }
     bool fiscalRecordEnabled() const;
+    // "Scontrino [F4]" as the window shows it: the operator's choice, unticked once the
+    // register went off while the window is open (no receipt can go out).
+    bool fiscalRecordShown() const { return m_fiscalRecord && !m_registerWentOff; }
+    // The register went off (its line lost) or came back while the window is open. The
+    // operator's choice is kept for when it is back; the sale is not marked for the archive
+    // by it, as it is not when the window opens with the register off.
+    void RegisterSwitched(bool on) { m_registerWentOff = !on; }
     // "Scontrino [F4]" ticked or not; unticked marks the sale for the archive when every sale
     // without a fiscal receipt goes there.
     void SetFiscalRecord(bool ticked);
@@ -130,4 +137,5 @@ private:
     bool m_backupMark = false;
     bool m_moveAllWithoutFiscal = false;
     bool m_sendingReceipt = false;
+    bool m_registerWentOff = false;
 };

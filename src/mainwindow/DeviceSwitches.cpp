@@ -3,6 +3,7 @@
 #include "base/AppError.h"
 #include "core/configuration/Configuration.h"
 #include "core/configuration/DeviceSettings.h"
+#include "core/seams/RegisterNews.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "devices/fiscal/FiscalPrinterFactory.h"
 #include "core/serial/SerialChannel.h"
@@ -53,40 +54,48 @@ DeviceSwitchState& DeviceSwitches::state(CounterDevice device)
     return m_scale;
 }
 
-void DeviceSwitches::set(CounterDevice device, bool on)
+void DeviceSwitches::set(CounterDevice device, bool on, const QString& told)
 {
-    state(device).on = on;
+    DeviceSwitchState& s = state(device);
+    const bool switched = s.on != on;
+    s.on = on;
     if (m_changed) m_changed(device);
+    // The sale window in front of the main window shows what the register now does.
+    if (switched && device == CounterDevice::FiscalPrinter) RegisterNews::instance().tell(on, told);
 }
 
 void DeviceSwitches::SetFiscalPrinter(bool on)
 {
     try {
+        QString told;
         if (on) {
             // Settings the factory refuses are told; the switch still records the operator's
             // choice, so the next start tries the register again.
             const FiscalPrinterStart started = InitFiscalPrinter(false);
             if (started) {
                 // A type without a driver of its own leaves none: the description request fails.
-                ui().status(QStringLiteral("Registratore di cassa <") + FiscalPrinter().FiscalPrinterDescription()
-                            + QStringLiteral("> attivato"));
+                told = QStringLiteral("Registratore di cassa <") + FiscalPrinter().FiscalPrinterDescription()
+                    + QStringLiteral("> attivato");
+                ui().status(told);
                 watchRegisterLine();
             } else if (!started.refusal.isEmpty()) {
+                told = started.refusal;
                 ui().msgBox(started.refusal, Msg::Exclamation, g_strMsgTitle);
             }
         } else if (InitFiscalPrinter(true)) {
-            ui().status(QStringLiteral("Registratore di cassa disattivato"));
+            told = QStringLiteral("Registratore di cassa disattivato");
+            ui().status(told);
         }
         settings().FiscalPrinterEnabled = on;
-        set(CounterDevice::FiscalPrinter, on);
+        set(CounterDevice::FiscalPrinter, on, told);
         SaveConfiguration();
     } catch (...) {
         const AppError e = CurrentError();
         (void)InitFiscalPrinter(true);   // nothing half on
-        ui().msgBox(QStringLiteral("Impostazione registratore di cassa fallita: \r\r") + e.description, Msg::Critical,
-                    g_strMsgTitle);
+        const QString told = QStringLiteral("Impostazione registratore di cassa fallita: \r\r") + e.description;
+        ui().msgBox(told, Msg::Critical, g_strMsgTitle);
         settings().FiscalPrinterEnabled = false;
-        set(CounterDevice::FiscalPrinter, false);
+        set(CounterDevice::FiscalPrinter, false, told);
     }
 }
 
@@ -167,8 +176,9 @@ void DeviceSwitches::registerLineLost(const QPointer<SerialChannel>& line, const
     }
     (void)InitFiscalPrinter(true);
     settings().FiscalPrinterEnabled = false;
-    set(CounterDevice::FiscalPrinter, false);
-    ui().status(QStringLiteral("Registratore di cassa disattivato: ") + why);
+    const QString told = QStringLiteral("Registratore di cassa disattivato: ") + why;
+    ui().status(told);
+    set(CounterDevice::FiscalPrinter, false, told);
 }
 
 void DeviceSwitches::portLost(CounterDevice device, const QString& why)

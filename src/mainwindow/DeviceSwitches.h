@@ -8,7 +8,8 @@
 //
 // A device whose line is lost while switched on (an adapter pulled, a line hung up) goes
 // off as after a failed start, and the status line says why; the register waits for the
-// receipt being sent, if any, to end first.
+// receipt being sent, if any, to end first. Every change of the register's state is told
+// to RegisterNews as well, for the sale window the main window lies behind.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -59,7 +60,8 @@ public:
 private:
     struct Port;
     void switchPort(const Port& port, bool on);
-    void set(CounterDevice device, bool on);
+    // `told`: what the status line says of a register's switch.
+    void set(CounterDevice device, bool on, const QString& told = QString());
     DeviceSwitchState& state(CounterDevice device);
     void watchRegisterLine();
     void registerLineLost(const QPointer<SerialChannel>& line, const QString& why);

@@ -8,6 +8,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "core/configuration/DeviceSettings.h"
+#include "core/seams/RegisterNews.h"
 #include "devices/fiscal/FiscalReceipt.h"
 #include "objdb/ui/GridLayout.h"
 #include "objdb/ui/ObjDataGrid.h"
@@ -367,6 +368,63 @@ TEST_F(SaleWindow, ARegisterFailureIsToldAndTheSaleStaysCompleted)
         prompts().contains(QStringLiteral("La vendita e' stata registrata senza l'emissione dello scontrino...")));
     EXPECT_TRUE(row(kVendite, oid)->GetBoolValue(QStringLiteral("Completato")));
     EXPECT_NE(saleKey(), oid);
+}
+
+// The register goes off while the window is open, as the main window tells it when the line
+// is lost: at once the receipt's tick is unticked and greyed and the reason shown, and a sale
+// confirmed then goes without a receipt and without a word of one. The sale is not marked for
+// the archive by it. Back on, the tick is the operator's again and sales reach the register.
+TEST_F(SaleWindow, ARegisterThatGoesOffIsShownAtOnceAndBackOnTheTickReturns)
+{
+    settings().BackupDir = QStringLiteral("backup");
+    frmVendite& w = open();
+    w.mnuMoveAllWithoutFiscal_Click();
+    auto* fiscal = child<QCheckBox>(w, "chkFiscalRecord");
+    auto* told = child<QLabel>(w, "lblRegistratore");
+    ASSERT_NE(told, nullptr);
+    ASSERT_TRUE(fiscal->isChecked());
+    ASSERT_TRUE(fiscal->isEnabled());
+    EXPECT_FALSE(told->isVisibleTo(&w));
+    scan(QStringLiteral("8001"));
+
+    const QString why = QStringLiteral(
+        "Registratore di cassa disattivato: La porta COM1 non è più disponibile (linea interrotta): è stata chiusa");
+    const int beepsBefore = beeps();
+    settings().FiscalPrinterEnabled = false;
+    RegisterNews::instance().tell(false, why);
+    EXPECT_FALSE(fiscal->isChecked());
+    EXPECT_FALSE(fiscal->isEnabled());
+    EXPECT_TRUE(told->isVisibleTo(&w));
+    EXPECT_EQ(told->text(), why);
+    EXPECT_EQ(beeps(), beepsBefore + 1);
+    EXPECT_FALSE(w.document().backupMark());
+    press(w.codeBox(), Qt::Key_F4);
+    EXPECT_FALSE(fiscal->isChecked());
+
+    const qint64 off = saleKey();
+    answer({QString()});   // the payment's row editor: OK
+    w.cmdConfirm_Click();
+    EXPECT_TRUE(row(kVendite, off)->GetBoolValue(QStringLiteral("Completato")));
+    EXPECT_TRUE(main.drawer.calls.isEmpty());
+    EXPECT_FALSE(
+        prompts().contains(QStringLiteral("La vendita e' stata registrata senza l'emissione dello scontrino...")));
+    EXPECT_EQ(count(kVendite, QStringLiteral("OID = %1").arg(off)), 1) << "not moved to the archive";
+    ASSERT_NE(saleKey(), off);
+    EXPECT_FALSE(fiscal->isChecked()) << "the next sale, still without the register";
+    EXPECT_FALSE(fiscal->isEnabled());
+    EXPECT_TRUE(told->isVisibleTo(&w));
+
+    settings().FiscalPrinterEnabled = true;
+    RegisterNews::instance().tell(true, QStringLiteral("Registratore di cassa <Registratore di prova> attivato"));
+    EXPECT_TRUE(fiscal->isChecked());
+    EXPECT_TRUE(fiscal->isEnabled());
+    EXPECT_FALSE(told->isVisibleTo(&w));
+    scan(QStringLiteral("8002"));
+    answer({QString()});
+    w.cmdConfirm_Click();
+    EXPECT_EQ(
+        main.drawer.calls,
+        (QStringList {QStringLiteral("NewSession 2"), QStringLiteral("SendData 10 x1"), QStringLiteral("EndSession")}));
 }
 
 // The next customer's first article scanned while the operator settles the payment belongs to

@@ -4,10 +4,12 @@
 #include "DocumentWindowShop.h"
 
 #include "core/configuration/Configuration.h"
+#include "core/seams/RegisterNews.h"
 #include "objdb/ui/ObjDataGrid.h"
 #include "documents/ui/frmForniture.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -158,6 +160,29 @@ TEST_F(SupplyWindow, CancelTakesTheStockBackAndNoNewSupplyClosesTheWindow)
     EXPECT_TRUE(
         prompts().contains(QStringLiteral("Annullamento effettuato.\r\rVuoi effettuare una nuova Fornitura ?")));
     EXPECT_EQ(mainWindow.codeBox, nullptr);
+}
+
+// The register's line lost while a supply is booked is told in the supply window too, which
+// the main window's status line lies behind; back on, the word goes.
+TEST_F(SupplyWindow, ARegisterThatGoesOffIsToldInTheWindowUntilItIsBack)
+{
+    frmForniture& w = open();
+    auto* told = child<QLabel>(w, "lblRegistratore");
+    ASSERT_NE(told, nullptr);
+    EXPECT_FALSE(told->isVisibleTo(&w));
+    const QString why = QStringLiteral(
+        "Registratore di cassa disattivato: La porta COM1 non è più disponibile (linea interrotta): è stata chiusa");
+    settings().FiscalPrinterEnabled = false;
+    RegisterNews::instance().tell(false, why);
+    EXPECT_TRUE(told->isVisibleTo(&w));
+    EXPECT_EQ(told->text(), why);
+    scan(QStringLiteral("A1"));
+    EXPECT_EQ(rows(), QStringList {QStringLiteral("A1 1")}) << "the supply goes on";
+    EXPECT_TRUE(told->isVisibleTo(&w));
+
+    settings().FiscalPrinterEnabled = true;
+    RegisterNews::instance().tell(true, QStringLiteral("Registratore di cassa <prova> attivato"));
+    EXPECT_FALSE(told->isVisibleTo(&w));
 }
 
 TEST_F(SupplyWindow, NoSupplierChosenStartsNoSupplyAndTheWindowUnloads)

@@ -3,6 +3,7 @@
 // fails leaves its device off, shows it off, and keeps the saved state as it was.
 #include "core/configuration/Configuration.h"
 #include "core/configuration/DeviceSettings.h"
+#include "core/seams/RegisterNews.h"
 #include "mainwindow/DeviceSwitches.h"
 #include "devices/fiscal/FiscalPrinterFactory.h"
 #include "HeadlessGuard.h"
@@ -337,6 +338,35 @@ TEST_F(LostLine, TheDeviceGoesOffAndTheStatusLineSaysWhy)
     EXPECT_FALSE(FiscalPrinterActive());
     EXPECT_FALSE(switches->BarcodeReaderPort().isOpen());
     EXPECT_FALSE(switches->BalancePort().isOpen());
+}
+
+// The windows in front of the main window hear of the register's switches as they happen,
+// with what the status line says, and only of those: the switch made again to the state the
+// register is in (every activation of the main window makes it) tells nothing.
+TEST_F(LostLine, TheRegistersChangesAreToldWithTheirReason)
+{
+    QObject listener;
+    QList<std::pair<bool, QString>> told;
+    QObject::connect(&RegisterNews::instance(), &RegisterNews::switched, &listener,
+                     [&told](bool on, const QString& why) {
+                         told.append({on, why});
+                     });
+    switches->SetFiscalPrinter(true);
+    switches->SetFiscalPrinter(true);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].first);
+    EXPECT_TRUE(told[0].second.startsWith(QStringLiteral("Registratore di cassa <"))) << told[0].second.toStdString();
+    EXPECT_TRUE(told[0].second.endsWith(QStringLiteral("> attivato"))) << told[0].second.toStdString();
+
+    registerLine.hangUp();
+    serveUntil([&] { return told.size() > 1; });
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_FALSE(told[1].first);
+    EXPECT_EQ(told[1].second,
+              QStringLiteral("Registratore di cassa disattivato: La porta COM1 non è più disponibile "
+                             "(linea interrotta): è stata chiusa"));
+    switches->SetFiscalPrinter(false);
+    EXPECT_EQ(told.size(), 2);
 }
 
 TEST_F(LostLine, TheRegisterWaitsForTheReceiptUnderWay)

@@ -1,13 +1,13 @@
 // A sale rung up as a person does it at the counter.
 #include "CounterProgram.h"
-#include "devices/simulators/RegisterSimulatorLine.h"
-#include "devices/simulators/RegisterSimulators.h"
+#include "ShopRegister.h"
 #include <QApplication>
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QSettings>
 #include <QTableView>
 #include <cstdio>
 #include <memory>
@@ -33,23 +33,31 @@ int gridRows()
     return grid && grid->model() ? grid->model()->rowCount() : -1;
 }
 
+// The sale window's receipt tick and its word on the register.
+QCheckBox* fiscalTick()
+{
+    QWidget* w = Person::modal();
+    return w ? w->findChild<QCheckBox*>(QStringLiteral("chkFiscalRecord")) : nullptr;
+}
+
+QString registerWord()
+{
+    QWidget* w = Person::modal();
+    auto* shown = w ? w->findChild<QLabel*>(QStringLiteral("lblRegistratore")) : nullptr;
+    return shown && shown->isVisible() ? shown->text() : QString();
+}
+
+// No receipt is promised: the tick unticked and greyed, and the reason on the window.
+bool registerSeenOff()
+{
+    QCheckBox* tick = fiscalTick();
+    return tick && !tick->isChecked() && !tick->isEnabled()
+        && registerWord().contains(QStringLiteral("linea interrotta"));
+}
+
 // The customer picked from the list the sale window opens with.
 void pickCustomer(Person& person) { person.picks(QStringLiteral("the customer's pick list"), QStringLiteral("Rossi")); }
 
-// The shop's register on a pseudo-terminal, set in the program's settings as its register.
-struct ShopRegister {
-    RegisterSimulatorLine line {CreateRegisterSimulator(QStringLiteral("ellisse"))};
-
-    ShopRegister()
-    {
-        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/Mirtavolia/Mirtavolia.ini"),
-                      QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Configuration/FiscalPrinterEnabled"), QStringLiteral("True"));
-        ini.setValue(QStringLiteral("FiscalPrinterParam/Type"), QStringLiteral("3"));
-        ini.setValue(QStringLiteral("FiscalPrinterParam/COMPortNumber"), QStringLiteral("1"));
-        ini.setValue(QStringLiteral("Devices/COM1"), line.devicePath());
-    }
-};
 }   // namespace
 
 void PersonAtCounter::ringUpSale()
@@ -76,9 +84,12 @@ void PersonAtCounter::ringUpSale()
             Person::key(Qt::Key_F5);
         });
     person.when(
-        "the quantity asked", [] { return qobject_cast<QInputDialog*>(QApplication::activeModalWidget()) != nullptr; },
+        "the quantity asked",
+        // Shown is not yet taking the keys: until it is, they would go to the code box under it.
+        [] { return qobject_cast<QInputDialog*>(Person::modal()) != nullptr; },
         [] {
             ASSERT_TRUE(qobject_cast<QLineEdit*>(Person::focus()));
+            EXPECT_EQ(Person::focus()->window(), Person::modal());
             EXPECT_TRUE(Person::focus()->isEnabled());
             // Qt's own buttons speak Italian, as the captions around them.
             QStringList captions;
@@ -171,6 +182,120 @@ TEST_F(PersonAtCounter, SaleWithQuantityVoucherAndPaymentReachesTheRegister)
     EXPECT_EQ(value(QStringLiteral("SELECT ImportoUtilizzato FROM BuoniClienti")).toDouble(), 5.0);
     // The register speaks prices and codes only: the receipt reached it when it took commands.
     EXPECT_FALSE(shopRegister.line.simulator().commands().isEmpty()) << shopRegister.line.fromProgram().toStdString();
+}
+
+// The register's line ends while a sale is rung up: the sale window, where the cashier is
+// looking, says so at once and promises no receipt; the sale confirmed goes through without
+// one and without a word about it, and so does the next.
+TEST_F(PersonAtCounter, ARegisterLineLostDuringASaleIsSeenInTheSaleWindow)
+{
+    ShopRegister shopRegister;
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuova Vendita...")});
+    });
+    pickCustomer(person);
+    person.when(
+        "the sale window, the receipt ticked",
+        [] { return Person::modalIs(QStringLiteral("frmVendite")) && fiscalTick() && fiscalTick()->isChecked(); },
+        [] {
+            EXPECT_TRUE(fiscalTick()->isEnabled());
+            EXPECT_TRUE(registerWord().isEmpty());
+            Person::type(QStringLiteral("1001\n"));
+        });
+    person.when(
+        "the line in the grid", [] { return gridRows() == 1; }, [&shopRegister] { shopRegister.line.hangUp(); });
+    person.when("the register seen off in the sale window", &registerSeenOff, [] {
+        EXPECT_TRUE(registerWord().startsWith(QStringLiteral("Registratore di cassa disattivato: La porta COM1")))
+            << registerWord().toStdString();
+        EXPECT_EQ(Person::focusName(), QStringLiteral("txtCode_Articolo"));
+        // Greyed, the tick is not to be had by its key either.
+        Person::key(Qt::Key_F4);
+        EXPECT_FALSE(fiscalTick()->isChecked());
+        Person::click(QStringLiteral("Conferma"));
+    });
+    person.picks(QStringLiteral("the kind of payment"), QStringLiteral("Contanti"),
+                 QStringLiteral("Seleziona - Tipi Pagamento"));
+    person.when(
+        "the payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] { Person::click(QStringLiteral("OK")); });
+    person.when(
+        "the next sale, still without the register",
+        [this] {
+            return Person::modalIs(QStringLiteral("frmVendite")) && gridRows() == 0
+                && value(QStringLiteral("SELECT count(*) FROM Vendite WHERE Completato")).toInt() == 1;
+        },
+        [] {
+            EXPECT_TRUE(registerSeenOff()) << registerWord().toStdString();
+            Person::type(QStringLiteral("1002\n"));
+        });
+    person.when(
+        "the next sale's line", [] { return gridRows() == 1; }, [] { Person::click(QStringLiteral("Conferma")); });
+    person.when(
+        "the next payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] { Person::click(QStringLiteral("OK")); });
+    person.when("both sales completed", [this] {
+        return Person::modalIs(QStringLiteral("frmVendite"))
+            && value(QStringLiteral("SELECT count(*) FROM Vendite WHERE Completato")).toInt() == 2;
+    });
+    runProgram(60000);
+    EXPECT_TRUE(shopRegister.line.simulator().commands().isEmpty()) << shopRegister.line.fromProgram().toStdString();
+}
+
+// The line ends while the receipt is being sent: the receipt fails as any register failure
+// does, the sale stays recorded and the cashier is told; the next sale promises no receipt.
+TEST_F(PersonAtCounter, ARegisterLineLostDuringTheReceiptLeavesTheSaleRecordedAndTold)
+{
+    ShopRegister shopRegister;
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuova Vendita...")});
+    });
+    pickCustomer(person);
+    person.when(
+        "the sale window", [] { return Person::modalIs(QStringLiteral("frmVendite")); },
+        [] { Person::type(QStringLiteral("1001\n")); });
+    person.when(
+        "the line in the grid", [] { return gridRows() == 1; },
+        [&shopRegister] {
+            // The register stops answering: the receipt waits for it, long enough to pull its line.
+            shopRegister.line.setPowered(false);
+            Person::click(QStringLiteral("Conferma"));
+        });
+    person.picks(QStringLiteral("the kind of payment"), QStringLiteral("Contanti"),
+                 QStringLiteral("Seleziona - Tipi Pagamento"));
+    person.when(
+        "the payment", [] { return Person::modalIs(QStringLiteral("RowEditor")); },
+        [] { Person::click(QStringLiteral("OK")); });
+    person.when(
+        "the receipt under way",
+        [] {
+            QWidget* sale = Person::modal(QStringLiteral("frmVendite"));
+            auto* printing = sale ? sale->findChild<QLabel*>(QStringLiteral("lblFiscalMsg")) : nullptr;
+            return printing && printing->isVisible();
+        },
+        [&shopRegister] { shopRegister.line.hangUp(); });
+    // The register's error first, then what became of the sale.
+    person.when(
+        "the register's failure", [] { return Person::messageBox() != nullptr; },
+        [] {
+            EXPECT_TRUE(Person::messageText().startsWith(
+                QStringLiteral("Si e' verificato un errore durante l'emissione dello scontrino:")))
+                << Person::messageText().toStdString();
+            Person::answerBox(QStringLiteral("OK"));
+        });
+    person.when(
+        "the sale recorded without its receipt",
+        [] {
+            return Person::messageText()
+                == QStringLiteral("La vendita e' stata registrata senza l'emissione dello scontrino...");
+        },
+        [] { Person::answerBox(QStringLiteral("OK")); });
+    person.when("the next sale, without the register", [this] {
+        return Person::modalIs(QStringLiteral("frmVendite")) && gridRows() == 0 && registerSeenOff()
+            && value(QStringLiteral("SELECT count(*) FROM Vendite WHERE Completato")).toInt() == 1;
+    });
+    runProgram(60000);
 }
 
 // The sale above, its program killed before the payment: at the next start the open sale is

@@ -1,6 +1,8 @@
 // A delivery booked as a person does it: the supplier and the document, a code typed at the
 // box, and the wholesaler's delivery file read and imported through its window.
 #include "CounterProgram.h"
+#include "ShopRegister.h"
+#include <QLabel>
 #include <QTableView>
 #include <QApplication>
 #include <QLineEdit>
@@ -130,4 +132,37 @@ TEST_F(PersonBooksADelivery, TypedCodeAndImportedDeliveryFileMakeTheLoads)
     runProgram();
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Forniture WHERE Completato = 1")).toInt(), 1);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM Forniture")).toInt(), 1) << "no other supply was begun";
+}
+
+// The register's line ends while a delivery is booked: the supply window, in front of the
+// main window's status line, says so too.
+TEST_F(PersonBooksADelivery, ARegisterLineLostDuringASupplyIsSeenInTheSupplyWindow)
+{
+    ShopRegister shopRegister;
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Nuova Fornitura...")});
+    });
+    person.picks(QStringLiteral("the supplier's pick list"), QStringLiteral("Forno"));
+    person.picks(QStringLiteral("the document type's pick list"), QStringLiteral("Bolla"));
+    const auto registerWord = [] {
+        QWidget* w = Person::modal(QStringLiteral("frmForniture"));
+        auto* shown = w ? w->findChild<QLabel*>(QStringLiteral("lblRegistratore")) : nullptr;
+        return shown && shown->isVisible() ? shown->text() : QString();
+    };
+    person.when(
+        "the supply window", [] { return Person::modalIs(QStringLiteral("frmForniture")); },
+        [&shopRegister, registerWord] {
+            EXPECT_TRUE(registerWord().isEmpty());
+            shopRegister.line.hangUp();
+        });
+    person.when(
+        "the register seen off in the supply window",
+        [registerWord] { return registerWord().contains(QStringLiteral("linea interrotta")); },
+        [registerWord] {
+            EXPECT_TRUE(registerWord().startsWith(QStringLiteral("Registratore di cassa disattivato: La porta COM1")))
+                << registerWord().toStdString();
+            EXPECT_EQ(Person::focusName(), QStringLiteral("txtCode_Articolo"));
+        });
+    runProgram(60000);
 }

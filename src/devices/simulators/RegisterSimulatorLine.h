@@ -35,6 +35,11 @@ public:
     void setPowered(bool on);
     bool powered() const { return m_powered; }
 
+    // The line hangs up, as when the register's adapter is pulled: the program's port reads
+    // an end of file from then on, and the register hears nothing more. Not from the
+    // register's own thread (an answer being made).
+    void hangUp() { m_line.hangUp(); }
+
     // The register sends bytes on its own (a frame, XOFF, XON). Any thread.
     void send(const QByteArray& bytes);
 

@@ -11,6 +11,7 @@
 #include "objdb/ui/LibraryApplication.h"
 #include "LibraryDocumentOperator.h"
 #include "core/seams/MainWindowServices.h"
+#include "core/seams/RegisterNews.h"
 #include "objdb/ui/ObjDataGrid.h"
 #include "core/serial/SerialLines.h"
 #include "core/helpers/SystemHelpers.h"
@@ -20,6 +21,7 @@
 #include <QScopedValueRollback>
 #include <QAction>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,56 +33,6 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-
-// The keys an answer line names in angle brackets.
-int namedKey(const QString& name)
-{
-    if (name.size() >= 2 && name.size() <= 3 && name[0] == u'F') {
-        bool ok = false;
-        const int n = name.mid(1).toInt(&ok);
-        if (ok && n >= 1 && n <= 12) return Qt::Key_F1 + n - 1;
-    }
-    if (name.compare(QStringLiteral("Canc"), Qt::CaseInsensitive) == 0) return Qt::Key_Delete;
-    if (name.compare(QStringLiteral("Ins"), Qt::CaseInsensitive) == 0) return Qt::Key_Insert;
-    if (name.compare(QStringLiteral("Home"), Qt::CaseInsensitive) == 0) return Qt::Key_Home;
-    return 0;
-}
-
-// A digit key pressed with Shift held reports the symbol over it ("!" for 1); the code typed
-// with Ctrl+Shift wants the digit. The main keyboard's digit row, by its key position.
-int physicalKey(const QKeyEvent& k)
-{
-    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        const quint32 scan = k.nativeScanCode();
-        if (scan >= 10 && scan <= 19) return Qt::Key_0 + int(scan - 9) % 10;
-    }
-    return k.key();
-}
-
-// A box where the operator writes text of the document (a note, a document number): its
-// editing keys stay its own.
-bool isTextBox(QObject* watched, const QLineEdit* codeBox)
-{
-    if (watched == codeBox) return false;
-    if (auto* line = qobject_cast<QLineEdit*>(watched)) return !line->isReadOnly();
-    return qobject_cast<QPlainTextEdit*>(watched) != nullptr;
-}
-
-bool isEditingKey(int key)
-{
-    switch (key) {
-    case Qt::Key_Delete:
-    case Qt::Key_Home:
-    case Qt::Key_Insert:
-    case Qt::Key_Down:
-    case Qt::Key_PageDown: return true;
-    default: return false;
-    }
-}
-
-}   // namespace
 
 DocumentForm::DocumentForm(DocumentKind kind, Database& db, QWidget* owner) : ModalDialog(owner), m_db(db), m_kind(kind)
 {
@@ -110,6 +62,10 @@ DocumentForm::DocumentForm(DocumentKind kind, Database& db, QWidget* owner) : Mo
     m_chkFind_Aggiuntivo->setToolTip(QStringLiteral("Attiva la ricerca degli articoli anche con Codice Aggiuntivo"));
     m_cmdGridSetting = button("cmdGridSetting", QStringLiteral("..."), QStringLiteral("Impostazioni Griglia"));
     m_dgArticoli = new ObjDataGrid(this, QStringLiteral("dgArticoli"));
+    m_lblRegistratore = label("lblRegistratore", QString());
+    m_lblRegistratore->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold;"));
+    m_lblRegistratore->setWordWrap(true);
+    m_lblRegistratore->setVisible(false);
 
     m_mnuGridSetting = new QMenu(QStringLiteral("&Impostazione Griglia"), this);
     m_mnuGridSetting->setObjectName(QStringLiteral("mnuGridSetting"));
@@ -141,6 +97,8 @@ DocumentForm::DocumentForm(DocumentKind kind, Database& db, QWidget* owner) : Mo
     });
     connect(m_txtCode_Articolo, &QLineEdit::textChanged, this, [this](const QString& text) { codeChanged(text); });
     connect(m_dgArticoli, &ObjDataGrid::RowColChange, this, [this] { selectedRowChanged(); });
+    connect(&RegisterNews::instance(), &RegisterNews::switched, this,
+            [this](bool on, const QString& told) { registerNews(on, told); });
 }
 
 DocumentForm::~DocumentForm()
@@ -239,7 +197,7 @@ void DocumentForm::buildTotals(const QString& confirmTip, const QString& cancelT
     connect(m_cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
 }
 
-void DocumentForm::layOut(QLayout* header, std::initializer_list<QWidget*> marks)
+void DocumentForm::layOut(QGridLayout* header, std::initializer_list<QWidget*> marks)
 {
     auto* codeRow = new QHBoxLayout;
     codeRow->addWidget(m_lblArticolo);
@@ -274,9 +232,49 @@ void DocumentForm::layOut(QLayout* header, std::initializer_list<QWidget*> marks
     box->addLayout(codeRow);
     box->addLayout(optionRow);
     box->addWidget(m_dgArticoli, 1);
+    box->addWidget(m_lblRegistratore);
     box->addWidget(pnlBottom);
     setMinimumSize(720, 420);
     resize(900, 600);
+    orderTabs(header, marks);
+}
+
+namespace {
+// The controls of a header laid out in a grid, as they are read: row by row, each row from
+// the left.
+QList<QWidget*> readingOrder(QGridLayout* grid)
+{
+    QList<QWidget*> order;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            QLayoutItem* item = grid->itemAtPosition(row, column);
+            QWidget* w = item ? item->widget() : nullptr;
+            // A control spanning several cells is met once, at its top left one.
+            if (!w || order.contains(w)) continue;
+            int r = 0, c = 0, rows = 0, columns = 0;
+            grid->getItemPosition(grid->indexOf(w), &r, &c, &rows, &columns);
+            if (r == row && c == column) order << w;
+        }
+    return order;
+}
+}   // namespace
+
+// Tab walks the window as it is read: the document's header, the code box and its rows, the
+// row commands with their options, then confirm and cancel. Controls that take no focus, or
+// are hidden or disabled at the time, are passed over by Qt itself.
+void DocumentForm::orderTabs(QGridLayout* header, std::initializer_list<QWidget*> marks)
+{
+    QList<QWidget*> order = readingOrder(header);
+    order << m_txtCode_Articolo << m_dgArticoli->View() << m_cmdAutoAdd << m_cmdAdd << m_cmdSub << m_cmdEdit_Quantita
+          << m_cmdEdit << m_cmdDeleteItem << m_cmdAddItem << m_chkFind_Aggiuntivo;
+    for (QWidget* w : marks) order << w;
+    order << m_cmdGridSetting << m_cmdConfirm << m_cmdCancel;
+    QWidget* before = nullptr;
+    for (QWidget* w : order) {
+        if (w->focusPolicy() == Qt::NoFocus) continue;
+        if (before) setTabOrder(before, w);
+        before = w;
+    }
 }
 
 void DocumentForm::loadTotals()
@@ -460,6 +458,24 @@ void DocumentForm::unload()
     done(QDialog::Rejected);
 }
 
+// The register's switch as the main window makes it: off, the reason is shown above the
+// totals, where the cashier looks before confirming, with a beep; back on, it goes.
+void DocumentForm::registerNews(bool on, const QString& told)
+{
+    if (unloaded()) return;
+    if (on) {
+        m_lblRegistratore->clear();
+        m_lblRegistratore->setVisible(false);
+    } else {
+        // One line of text: a message box's breaks mean nothing in a label.
+        m_lblRegistratore->setText(told.isEmpty() ? QStringLiteral("Registratore di cassa disattivato")
+                                                  : told.simplified());
+        m_lblRegistratore->setVisible(true);
+        ui().beep();
+    }
+    registerSwitched(on);
+}
+
 // ---- the rows -----------------------------------------------------------------------------------------
 
 qint64 DocumentForm::selectedRow() const
@@ -634,181 +650,4 @@ void DocumentForm::mnuGridCancel_Click()
         m_mnuGridFldSequence->setChecked(false);
     }
     focusCodeBox();
-}
-
-// ---- the code box ------------------------------------------------------------------------------------------
-
-// A code is complete when the box holds a line end: the reader sends one after each code,
-// Enter adds one to a typed code.
-void DocumentForm::codeChanged(const QString& text)
-{
-    if (m_inCommand || m_confirming || text.isEmpty() || !codesAccepted()) return;
-    const QString line = GetFirstLine(text);
-    if (line.isEmpty()) return;
-    {
-        const QSignalBlocker quiet(m_txtCode_Articolo);
-        m_txtCode_Articolo->setText(line);
-    }
-    cmdAutoAdd_Click();
-}
-
-void DocumentForm::takeWaitingCode() { codeChanged(m_txtCode_Articolo->text()); }
-
-bool DocumentForm::codeBoxKeyPress(QKeyEvent* event)
-{
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    // Ctrl+Enter types a line feed: in an empty box it yields no code until the box is emptied.
-    const QChar end = (event->modifiers() & Qt::ControlModifier) ? QChar(u'\n') : QChar(u'\r');
-    if (end == u'\r' && m_txtCode_Articolo->text().isEmpty()) {
-        cmdConfirm_Click();
-        return true;
-    }
-    m_txtCode_Articolo->setText(m_txtCode_Articolo->text() + end);
-    return true;
-}
-
-// ---- keys --------------------------------------------------------------------------------------------------
-
-void DocumentForm::watchKeys()
-{
-    installEventFilter(this);
-    for (QWidget* w : findChildren<QWidget*>())
-        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
-    m_dgArticoli->View()->installEventFilter(this);
-}
-
-bool DocumentForm::runCommand(RowKeyCommand command, QObject* watched)
-{
-    switch (command) {
-    case RowKeyCommand::None: return false;
-    case RowKeyCommand::FocusGrid:
-        if (watched == m_dgArticoli->View()) return false;
-        m_dgArticoli->View()->setFocus();
-        return true;
-    case RowKeyCommand::DeleteRow: cmdDeleteItem_Click(); return true;
-    case RowKeyCommand::AddArticle: cmdAutoAdd_Click(); return true;
-    case RowKeyCommand::EditQuantity: cmdEdit_Quantita_Click(); return true;
-    case RowKeyCommand::EditRow: cmdEdit_Click(); return true;
-    case RowKeyCommand::SwitchAdditional:
-        m_chkFind_Aggiuntivo->setChecked(!m_chkFind_Aggiuntivo->isChecked());
-        return true;
-    case RowKeyCommand::EmptyCodeBox:
-        m_txtCode_Articolo->clear();
-        m_txtCode_Articolo->setFocus();
-        return true;
-    default: return formCommand(command);
-    }
-}
-
-bool DocumentForm::formKeyDown(QKeyEvent* event, QObject* watched)
-{
-    const int key = event->key();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool inCodeBox = watched == m_txtCode_Articolo;
-    if (key == Qt::Key_Control || key == Qt::Key_Shift) {
-        if (m_keyEntry.keyDown(key, mods, inCodeBox).action == KeyboardCodeEntry::Action::Start) {
-            m_txtCode_Articolo->clear();
-            m_txtCode_Articolo->setFocus();
-            return true;
-        }
-        return false;
-    }
-    // In a note or a document number the editing keys edit the text: Delete there must not
-    // remove a row of the document.
-    const bool textBox = isTextBox(watched, m_txtCode_Articolo);
-    if (!(textBox && isEditingKey(key)) && runCommand(KeyCommand(m_kind, key, mods, backupMarkOn()), watched))
-        return true;
-    if (m_keyEntry.active()) {
-        const KeyboardCodeEntry::Step step = m_keyEntry.keyDown(physicalKey(*event), mods, inCodeBox);
-        if (step.action == KeyboardCodeEntry::Action::Append) {
-            m_txtCode_Articolo->setText(m_txtCode_Articolo->text() + step.text);
-            return true;
-        }
-    }
-    if (watched == m_dgArticoli->View() && (key == Qt::Key_Up || key == Qt::Key_PageUp)
-        && m_dgArticoli->CurrentRow() <= 0) {
-        focusCodeBox();
-        return true;
-    }
-    const QString typed = event->text();
-    if ((typed == QStringLiteral("+") || typed == QStringLiteral("-"))
-        && (inCodeBox || watched == m_dgArticoli->View())) {
-        if (typed == QStringLiteral("+"))
-            cmdAdd_Click();
-        else
-            cmdSub_Click();
-        return true;
-    }
-    return inCodeBox && codeBoxKeyPress(event);
-}
-
-bool DocumentForm::eventFilter(QObject* watched, QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::KeyPress:
-        if (formKeyDown(static_cast<QKeyEvent*>(event), watched)) return true;
-        break;
-    case QEvent::KeyRelease: {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (!k->isAutoRepeat() && m_keyEntry.keyUp(k->key()).action == KeyboardCodeEntry::Action::Finish
-            && focusWidget() == m_txtCode_Articolo && !m_txtCode_Articolo->text().isEmpty())
-            cmdAutoAdd_Click();
-        break;
-    }
-    case QEvent::FocusIn:
-        if (watched == m_txtCode_Articolo) m_txtCode_Articolo->selectAll();
-        break;
-    default: break;
-    }
-    return ModalDialog::eventFilter(watched, event);
-}
-
-// Esc does not close a document window, and Enter presses no button: both belong to the row
-// entry.
-void DocumentForm::keyPressEvent(QKeyEvent* event)
-{
-    switch (event->key()) {
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter: event->accept(); return;
-    default: ModalDialog::keyPressEvent(event);
-    }
-}
-
-// ---- headless answers ---------------------------------------------------------------------------------------
-
-QString DocumentForm::answerPrompt() const { return QStringLiteral("Articolo:"); }
-
-void DocumentForm::applyAnswer(const QString& answer)
-{
-    // Codes and keys are typed in the code box, as the reader and a person type them.
-    const auto codeBoxReached
-        = [this] { return AnswerReaches(*this, *m_txtCode_Articolo, QStringLiteral("Articolo")); };
-    if (!(answer.size() > 2 && answer.startsWith(u'<') && answer.endsWith(u'>'))) {
-        // As the barcode reader hands a code over: the line and its end.
-        if (codeBoxReached()) m_txtCode_Articolo->setText(answer + u'\r');
-        return;
-    }
-    const QString name = answer.mid(1, answer.size() - 2);
-    const auto pressed
-        = [this](QPushButton* button, const QString& caption) { return AnswerReaches(*this, *button, caption); };
-    if (const int key = namedKey(name)) {
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        if (codeBoxReached()) (void)formKeyDown(&press, m_txtCode_Articolo);
-    } else if (name == QStringLiteral("+")) {
-        if (pressed(m_cmdAdd, name)) cmdAdd_Click();
-    } else if (name == QStringLiteral("-")) {
-        if (pressed(m_cmdSub, name)) cmdSub_Click();
-    } else if (name.compare(QStringLiteral("Invio"), Qt::CaseInsensitive) == 0) {
-        if (codeBoxReached()) {
-            m_txtCode_Articolo->clear();
-            cmdConfirm_Click();
-        }
-    } else if (name.compare(QStringLiteral("Conferma"), Qt::CaseInsensitive) == 0) {
-        if (pressed(m_cmdConfirm, QStringLiteral("Conferma"))) cmdConfirm_Click();
-    } else if (name.compare(QStringLiteral("Annulla"), Qt::CaseInsensitive) == 0) {
-        if (pressed(m_cmdCancel, QStringLiteral("Annulla"))) cmdCancel_Click();
-    } else if (!answerButton(name)) {
-        ui().msgBox(QStringLiteral("Comando sconosciuto: ") + answer, int(Msg::OKOnly) + Msg::Exclamation, AppTitle());
-    }
 }

@@ -35,6 +35,7 @@ class GridLayout;
 class ObjDataGrid;
 class QAction;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -138,6 +139,9 @@ protected:
     virtual bool backupMarkOn() const { return false; }
     // Grid columns hidden for this binding.
     virtual QStringList hiddenColumns() const;
+    // The register went off (its line lost) or came back while the window is open; the
+    // window has already said so where the totals are.
+    virtual void registerSwitched(bool on) { (void)on; }
     // After the rows or the selected row changed: marks, totals.
     virtual void rowsChanged() { }
     virtual void selectedRowChanged() { }
@@ -173,8 +177,9 @@ protected:
     // window's own controls are, so that the focus passes them in the same order.
     void buildTotals(const QString& confirmTip, const QString& cancelTip);
     // The window laid out: the derived window's header, the row entry with `marks` beside
-    // the option box, the grid, the totals and the buttons.
-    void layOut(QLayout* header, std::initializer_list<QWidget*> marks);
+    // the option box, the grid, the totals and the buttons. Tab walks them in that order, the
+    // header's controls row by row.
+    void layOut(QGridLayout* header, std::initializer_list<QWidget*> marks);
     // The totals emptied, the second currency's caption shown, the converted total hidden
     // without one.
     void loadTotals();
@@ -221,6 +226,8 @@ protected:
     QLabel* m_lblTotaleConv = nullptr;
     QPushButton* m_cmdConfirm = nullptr;
     QPushButton* m_cmdCancel = nullptr;
+    // Why the register went off while the window is open; hidden otherwise.
+    QLabel* m_lblRegistratore = nullptr;
 
     Database& m_db;
 
@@ -238,6 +245,9 @@ private:
     void confirming(bool on);
     void codeChanged(const QString& text);
     bool formKeyDown(QKeyEvent* event, QObject* watched);
+    void escapePressed();
+    void registerNews(bool on, const QString& told);
+    void orderTabs(QGridLayout* header, std::initializer_list<QWidget*> marks);
     bool runCommand(RowKeyCommand command, QObject* watched);
     bool codeBoxKeyPress(QKeyEvent* event);
     void syncGrid(qint64 row);

@@ -158,7 +158,6 @@ void frmVendite::Load()
 {
     for (QLineEdit* t : {m_txtCliente, m_txtDataOra, m_txtNote, m_txtCode_Articolo}) t->clear();
     m_doc->Load();
-    m_chkFiscalRecord->setEnabled(m_doc->fiscalRecordEnabled());
     m_chkPrint_Ricevute->setVisible(m_doc->printReceiptVisible());
     m_chkPrint_Ricevute->setEnabled(m_doc->printReceiptVisible());
     loadTotals();
@@ -171,7 +170,8 @@ void frmVendite::Load()
 
 void frmVendite::showOptions()
 {
-    setChecked(m_chkFiscalRecord, m_doc->fiscalRecord());
+    m_chkFiscalRecord->setEnabled(m_doc->fiscalRecordEnabled());
+    setChecked(m_chkFiscalRecord, m_doc->fiscalRecordShown());
     setChecked(m_chkPrint_Ricevute, m_doc->printReceipt());
     m_mnuMoveToBackup->setChecked(m_doc->backupMark());
     m_mnuMoveToBackup->setEnabled(m_doc->backupMoveMenuEnabled());
@@ -265,6 +265,14 @@ void frmVendite::documentClosed()
 }
 
 void frmVendite::confirmEnded() { m_lblFiscalMsg->setVisible(false); }
+
+// No receipt goes out once the register went off: the tick, unticked and greyed, says so at
+// once; back on, it takes the operator's choice again.
+void frmVendite::registerSwitched(bool on)
+{
+    m_doc->RegisterSwitched(on);
+    showOptions();
+}
 
 // ---- header commands -----------------------------------------------------------------------------------
 

@@ -55,6 +55,7 @@ protected:
     void showDocument() override;
     void documentClosed() override;
     void confirmEnded() override;
+    void registerSwitched(bool on) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,7 @@
+#include "RegisterNews.h"
+
+RegisterNews& RegisterNews::instance()
+{
+    static RegisterNews news;
+    return news;
+}
