@@ -54,14 +54,15 @@ ArticleSearchField ArticleSearch::NextField(ArticleSearchField field)
 QString ArticleSearch::Criteria(const QString& text) const
 {
     const Database& db = database();
-    const QString pattern = LikeLiteral(text);
-    // Qualified: the articles view may join tables that have fields of the same names.
+    // The text goes in as a pattern, so that "Vite*mm" or "*" alone find what they would in
+    // any Like; quoting keeps it a text. Qualified: the articles view may join tables that
+    // have fields of the same names.
     switch (field) {
-    case ArticleSearchField::Codice: return QStringLiteral("Articoli.Codice Like ") + db.QuoteText(pattern + u'*');
+    case ArticleSearchField::Codice: return QStringLiteral("Articoli.Codice Like ") + db.QuoteText(text + u'*');
     case ArticleSearchField::CodiceAggiuntivo:
-        return QStringLiteral("Articoli.CodiceAggiuntivo Like ") + db.QuoteText(pattern + u'*');
+        return QStringLiteral("Articoli.CodiceAggiuntivo Like ") + db.QuoteText(text + u'*');
     case ArticleSearchField::Descrizione:
-        return QStringLiteral("Articoli.Descrizione Like ") + db.QuoteText(u'*' + pattern + u'*');
+        return QStringLiteral("Articoli.Descrizione Like ") + db.QuoteText(u'*' + text + u'*');
     }
     return {};
 }

@@ -29,8 +29,9 @@ public:
     static ArticleSearchField NextField(ArticleSearchField field);
 
     // The condition on the articles that the text stands for: the codes that begin with it,
-    // the descriptions that contain it (raises without a database). The text is matched as written: the pattern
-    // characters of Like in it ("*", "?", "#", "[") stand for themselves.
+    // the descriptions that contain it (raises without a database). The pattern characters
+    // of Like in the text ("*", "?", "#", "[...]") act as patterns: "*" alone finds every
+    // article, an unclosed "[" is refused by the query as any bad pattern is.
     [[nodiscard]] QString Criteria(const QString& text) const;
     // The text to find in what was typed: for a code search the article code that a barcode
     // layout cuts out of it (quantity and amount dropped), blanks around removed; for a

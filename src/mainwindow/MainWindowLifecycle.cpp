@@ -40,7 +40,7 @@ template <class F> void step(F work)
 }
 }   // namespace
 
-ActivationMenuStates ActivationMenuStates::FromConfiguration()
+ActivationMenuStates ActivationMenuStates::FromConfiguration(int accessLevel)
 {
     ActivationMenuStates s;
     const bool backupFolder = !withoutTrailingBlanks(settings().BackupDir).isEmpty();
@@ -49,7 +49,9 @@ ActivationMenuStates ActivationMenuStates::FromConfiguration()
     s.restore = backupFolder && settings().BackupFuncRestoreEnabled && !g_bBackupArchiveMode;
     s.backupRestore = !settings().MaintenanceMode;
     s.operation = !g_bBackupArchiveMode;
-    s.toolsOptions = !g_bBackupArchiveMode;
+    // The options hold where the data lives: an activation follows every view change, and
+    // must not give them back to an operator the view's commands withheld them from.
+    s.toolsOptions = !g_bBackupArchiveMode && accessLevel == 1;
     return s;
 }
 
@@ -119,7 +121,7 @@ void MainWindowLifecycle::afterOpening()
 void MainWindowLifecycle::everyActivation()
 {
     m_shell.SetDeviceControls(m_devices.Apply(m_shell.DeviceSwitchFunctions(), m_shell.ReceiptOpen()));
-    m_shell.SetMenuStates(ActivationMenuStates::FromConfiguration());
+    m_shell.SetMenuStates(ActivationMenuStates::FromConfiguration(g_objDatabase ? g_objDatabase->AccessLevel() : 0));
     (void)SaveReminder::OfferSaveAtActivation([this] { m_shell.RunSaveCommand(); });
 }
 

@@ -31,10 +31,11 @@ struct ActivationMenuStates {
     bool restore = false;   // "Ripristina dati...", likewise with restoring allowed
     bool backupRestore = false;   // the save/restore menu: not in maintenance mode
     bool operation = false;   // the operations menu: not in the backup archive
-    bool toolsOptions = false;   // the options menu: not in the backup archive
+    bool toolsOptions = false;   // the options menu: an administrator, not in the backup archive
     bool operator==(const ActivationMenuStates&) const = default;
 
-    static ActivationMenuStates FromConfiguration();
+    // accessLevel: the logged-in operator's (1 administrator).
+    static ActivationMenuStates FromConfiguration(int accessLevel);
 };
 
 // What the lifecycle needs of the window. frmMain serves it; tests use a fake.

@@ -50,8 +50,13 @@ MainPlacement MainWindowPlacement::Load()
 
 void MainWindowPlacement::Save(const MainPlacement& p)
 {
-    for (const auto& [key, text] : placement::toSave(p.window, false))
-        settingsStore().set(kSection, kPrefix + key, text);
+    // The main window stores its normal bounds under any state, so that a window closed
+    // maximised or minimised opens where it stood before.
+    placement::Values normal = p.window;
+    normal.state = placement::Normal;
+    for (const auto& [key, text] : placement::toSave(normal, false))
+        settingsStore().set(kSection, kPrefix + key,
+                            key == QStringLiteral("State") ? QString::number(p.window.state) : text);
     if (p.split > 0) settingsStore().set(kSection, kPrefix + QStringLiteral("Split"), QString::number(p.split, 'g', 9));
 }
 
@@ -85,9 +90,14 @@ MainPlacement MainWindowPlacement::Current(const QWidget& window, double split)
     p.window.state = window.isMinimized() ? placement::Minimised
         : window.isMaximized()            ? placement::Maximised
                                           : placement::Normal;
-    p.window.left = PixelsToTwips(window.x());
-    p.window.top = PixelsToTwips(window.y());
-    p.window.width = PixelsToTwips(window.width());
-    p.window.height = PixelsToTwips(window.height());
+    // Minimised or maximised, the bounds are those the window has when normal; the frame's
+    // corner stands where the window is placed on opening.
+    QRect bounds = window.geometry();
+    if (p.window.state != placement::Normal && window.normalGeometry().isValid()) bounds = window.normalGeometry();
+    const QPoint frame = window.geometry().topLeft() - window.frameGeometry().topLeft();
+    p.window.left = PixelsToTwips(bounds.x() - frame.x());
+    p.window.top = PixelsToTwips(bounds.y() - frame.y());
+    p.window.width = PixelsToTwips(bounds.width());
+    p.window.height = PixelsToTwips(bounds.height());
     return p;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Where the main window opens: its placement and the splitter's position, kept in the
 // section "Settings" of the settings store under keys of their own ("MainLeft", "MainTop",
-// "MainWidth", "MainHeight", "MainState", "MainSplit"), in twips. The arithmetic is the one
-// every window's placement follows: a maximised or minimised window stores only its state,
-// so its normal placement stays stored underneath, and a minimised state opens normal.
+// "MainWidth", "MainHeight", "MainState", "MainSplit"), in twips. The state is stored with
+// the normal bounds whatever it is (a window closed maximised or minimised keeps where it
+// stood when normal); a minimised state opens normal.
 #include "dialogs/FormUtilities.h"
 #include <QRect>
 
@@ -24,7 +24,7 @@ inline constexpr double kDefaultSplit = 3500;
 // The stored placement, with the defaults above for what is missing. A stored value that is
 // not a number raises AppError.
 MainPlacement Load();
-// Writes the state and, for a normal window, its bounds; the splitter when it stands above 0.
+// Writes the state and the normal bounds; the splitter when it stands above 0.
 void Save(const MainPlacement& placement);
 
 // The same on a window: the placement applied (kept on a screen), and read back.

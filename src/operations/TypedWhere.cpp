@@ -49,16 +49,22 @@ QStringList TypedWhereNames(const TableData& ds)
 {
     QStringList names {QStringLiteral("OID")};
     const QString table = ds.tableName();
+    // A field the operator's level does not see (an article's purchase price at the counter)
+    // would be read all the same by conditions on it, also where the view's list names it.
+    QStringList hidden;
     for (const FieldInfo& f : ds.GetFieldInfos()) {
-        names << f.Name;
-        if (!f.Name.contains(u'.')) names << table + u'.' + f.Name;
+        QStringList& to = f.Shown ? names : hidden;
+        to << f.Name;
+        if (!f.Name.contains(u'.')) to << table + u'.' + f.Name;
     }
     // "CodiciIva.Percentuale" and the like: columns of other tables the view's list reads.
     const QString list = ds.GetFieldList();
     if (!list.trimmed().isEmpty()) {
         try {
             for (const JetSelectItem& item : JetParser(list).parseWholeSelectList())
-                if (item.expr && item.expr->kind == JetExpr::Kind::Column) names << written(item.expr->name);
+                if (item.expr && item.expr->kind == JetExpr::Kind::Column
+                    && !hidden.contains(written(item.expr->name), Qt::CaseInsensitive))
+                    names << written(item.expr->name);
         } catch (const AppError&) {
             // The data set was opened with this list, so it parses; were it not to, its own
             // fields are still the names allowed.

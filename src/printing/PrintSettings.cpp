@@ -1,15 +1,11 @@
 #include "PrintSettings.h"
 
 #include "base/AppError.h"
-#include "objdb/Definitions.h"
-#include "core/databasefiles/DatabaseFiles.h"
 #include "core/helpers/SystemHelpers.h"
-#include "objdb/Database.h"
 #include "PrintObjectSupport.h"
 #include "PrinterTarget.h"
 #include "ScriptRunners.h"
 #include "objdb/TableData.h"
-#include "objdb/TableObject.h"
 #include "base/UiServices.h"
 #include "clsScriptPrinter.h"
 #include "clsTiketScriptPrinter.h"
@@ -34,37 +30,6 @@ TestPrinterFactory& testPrinterSlot()
 {
     static TestPrinterFactory factory;
     return factory;
-}
-
-PrintRowPicker& pickerSlot()
-{
-    static PrintRowPicker picker;
-    return picker;
-}
-
-// Until the library's pick dialog is there: the key of the row, typed. The latest row of
-// that key when several have it (receipt numbers start again every year).
-std::unique_ptr<TableData> askForKey(QWidget*, TableObject& table)
-{
-    const QString key = table.GetKeyField();
-    if (key.isEmpty()) return nullptr;
-    const std::optional<QString> typed
-        = ui().inputBox(QStringLiteral("%1 - %2 della riga da stampare:").arg(table.Caption(), key), g_strMsgTitle);
-    if (!typed || typed->trimmed().isEmpty()) return nullptr;
-    QVariant value = typed->trimmed();
-    if (const FieldDefinition* f = table.GetField(key); f && f->TypeCode == FieldType::Integer) {
-        bool whole = false;
-        value = value.toString().toLongLong(&whole);
-        if (!whole) return nullptr;
-    }
-    auto rows = table.Select(table.BuildFieldCondition(key, value), QStringLiteral("OID DESC"));
-    if (rows->IsEmpty()) {
-        ui().msgBox(QStringLiteral("Nessuna riga di %1 con %2 \"%3\".").arg(table.Caption(), key, typed->trimmed()),
-                    Msg::OKOnly, g_strMsgTitle);
-        return nullptr;
-    }
-    rows->MoveFirst();
-    return rows;
 }
 
 void showError(const AppError& e) { ui().msgBox(e.description, Msg::OKOnly, g_strMsgTitle); }
@@ -105,15 +70,6 @@ void SaveTicketSettings(const TicketPrinterSettings& settings)
 {
     ::settings().TicketPrinterParam = settings;
     SaveConfiguration();
-}
-
-void SetPrintRowPicker(PrintRowPicker picker) { pickerSlot() = std::move(picker); }
-
-std::unique_ptr<TableData> PickPrintRow(QWidget* owner, const QString& table)
-{
-    if (!g_objDatabase) RaiseAppError(QStringLiteral("GetTableObject"), QStringLiteral("Nessun archivio aperto."));
-    TableObject* t = g_objDatabase->Tables().Item(table);
-    return pickerSlot() ? pickerSlot()(owner, *t) : askForKey(owner, *t);
 }
 
 void SetTestPrinterFactory(TestPrinterFactory factory) { testPrinterSlot() = std::move(factory); }

@@ -1,7 +1,7 @@
 #pragma once
 // What the label and receipt settings dialogs do, apart from their windows: the boxes read
-// as numbers, the settings kept, the row a test print is made of, and the test print or
-// preview itself with the settings as they stand in the dialog (not yet saved).
+// as numbers, the settings kept, and the test print or preview itself with the settings as
+// they stand in the dialog (not yet saved).
 #include "core/configuration/Configuration.h"
 #include "PrintTarget.h"
 
@@ -10,9 +10,7 @@
 #include <functional>
 #include <memory>
 
-class QWidget;
 class TableData;
-class TableObject;
 
 // A box of millimetres, "32.5" or "32,5". AppError naming the box (its caption) when its
 // text is not a number.
@@ -26,13 +24,6 @@ QString BoxText(double value);
 // Keeps the settings and saves the whole configuration (the dialogs' OK).
 void SaveLabelSettings(const LabelPrinterSettings& settings);
 void SaveTicketSettings(const TicketPrinterSettings& settings);
-
-// The row of `table` a test print is made of; null when nothing was picked. The database
-// library's pick dialog serves once it registers itself here; until then the operator types
-// the row's key (an article's code, a receipt's number) in an input box.
-using PrintRowPicker = std::function<std::unique_ptr<TableData>(QWidget* owner, TableObject& table)>;
-void SetPrintRowPicker(PrintRowPicker picker);   // null: the input box
-std::unique_ptr<TableData> PickPrintRow(QWidget* owner, const QString& table);
 
 // One row of labels of the article on the target, with the settings' geometry and script:
 // RunPrintLabel then NextLabel for each label of the row, stopping where the script returns

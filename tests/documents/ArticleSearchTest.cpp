@@ -43,13 +43,21 @@ TEST_F(ArticleSearching, EachOptionFindsTheFirstMatchAndWithTheFilterShowsOnlyTh
         {"an additional code begins with it", Field::CodiceAggiuntivo, "800123", Outcome::Found, "312", {"312"}},
         {"only at its start", Field::CodiceAggiuntivo, "OLIO", Outcome::NotFound, nullptr, {}},
         {"a code is not found inside another", Field::Codice, "23", Outcome::NotFound, nullptr, {}},
-        // The pattern characters of Like stand for themselves.
-        {"a code with a hash", Field::Codice, "A#", Outcome::Found, "A#1", {"A#1"}},
-        {"a star is no wildcard", Field::Codice, "1*", Outcome::NotFound, nullptr, {}},
-        {"but finds a star", Field::Codice, "B*", Outcome::Found, "B*2", {"B*2"}},
-        {"a percent sign", Field::Descrizione, "50%", Outcome::Found, "A#1", {"A#1"}},
-        {"an open bracket", Field::Descrizione, "[inox", Outcome::Found, "A#1", {"A#1"}},
-        {"a question mark", Field::Descrizione, "Dad?", Outcome::NotFound, nullptr, {}},
+        // The pattern characters of Like in the text act as patterns.
+        {"a star alone finds every article",
+         Field::Descrizione,
+         "*",
+         Outcome::Found,
+         "312",
+         {"312", "12345", "A#1", "1299", "B*2"}},
+        {"a star inside a description", Field::Descrizione, "Vite*mm", Outcome::Found, "12345", {"12345"}},
+        {"a star inside a code", Field::Codice, "1*9", Outcome::Found, "1299", {"1299"}},
+        {"a question mark is one character", Field::Descrizione, "Dad?", Outcome::Found, "312", {"312"}},
+        {"a hash is one digit", Field::Codice, "12#4", Outcome::Found, "12345", {"12345"}},
+        {"so it finds no hash", Field::Codice, "A#", Outcome::NotFound, nullptr, {}},
+        {"brackets hold a hash", Field::Codice, "A[#]", Outcome::Found, "A#1", {"A#1"}},
+        {"and a star", Field::Codice, "B[*]", Outcome::Found, "B*2", {"B*2"}},
+        {"a percent sign is no pattern", Field::Descrizione, "50%", Outcome::Found, "A#1", {"A#1"}},
     };
     for (const bool onlyMatches : {false, true}) {
         for (const Case& c : cases) {
@@ -187,6 +195,25 @@ TEST_F(ArticleSearching, FailuresAreReportedAndLeaveTheGridAlone)
     EXPECT_EQ(withoutDatabase.Search(QStringLiteral("12")), Outcome::Failed);
     withoutWindow.Edit();
     EXPECT_EQ(errorReports().size(), 3);
+}
+
+// A pattern no Like can read is the query's error, told once; the grid keeps its selection.
+TEST_F(ArticleSearching, AnUnclosedBracketIsReportedAsABadPattern)
+{
+    main->node = QStringLiteral("Articoli");
+    main->RefreshDetailView();
+    main->selection = {-1};
+    for (const bool onlyMatches : {false, true}) {
+        SCOPED_TRACE(onlyMatches);
+        m_ui->clearLog();
+        search.field = Field::Descrizione;
+        search.onlyMatches = onlyMatches;
+        EXPECT_EQ(search.Search(QStringLiteral("[inox")), Outcome::Failed);
+        ASSERT_EQ(errorReports().size(), 1);
+        EXPECT_TRUE(errorReports().first().contains(QStringLiteral("manca ']'")))
+            << errorReports().first().toStdString();
+        EXPECT_EQ(main->selection, QList<qint64> {-1});
+    }
 }
 
 TEST_F(ArticleSearching, PrintAndEditAreTheMainWindowsCommandsOnTheSelection)

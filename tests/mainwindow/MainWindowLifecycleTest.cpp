@@ -202,23 +202,27 @@ TEST_F(Lifecycle, MenusFollowTheConfiguration)
     struct Case {
         const char* backupDir;
         bool save, restore, maintenance, archive, receipts;
+        int level;   // the operator's access level
         ActivationMenuStates states;
     };
     const Case cases[] = {
-        {"/srv/backup", true, true, false, false, true, {true, true, true, true, true, true}},
-        {"   ", true, true, false, false, false, {false, false, false, true, true, true}},
-        {"/srv/backup", true, false, true, false, false, {false, true, false, false, true, true}},
-        {"/srv/backup", true, true, false, true, false, {false, false, false, true, false, false}},
+        {"/srv/backup", true, true, false, false, true, 1, {true, true, true, true, true, true}},
+        {"   ", true, true, false, false, false, 1, {false, false, false, true, true, true}},
+        {"/srv/backup", true, false, true, false, false, 1, {false, true, false, false, true, true}},
+        {"/srv/backup", true, true, false, true, false, 1, {false, false, false, true, false, false}},
+        // The options are an administrator's, whatever else allows.
+        {"/srv/backup", true, true, false, false, true, 0, {true, true, true, true, true, false}},
+        {"/srv/backup", true, true, false, false, true, 2, {true, true, true, true, true, false}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.backupDir << c.save << c.restore << c.maintenance << c.archive);
+        SCOPED_TRACE(testing::Message() << c.backupDir << c.save << c.restore << c.maintenance << c.archive << c.level);
         ::settings().BackupDir = QString::fromLatin1(c.backupDir);
         ::settings().BackupFuncSaveEnabled = c.save;
         ::settings().BackupFuncRestoreEnabled = c.restore;
         ::settings().MaintenanceMode = c.maintenance;
         g_bBackupArchiveMode = c.archive;
         ::settings().Use_Ricevute = c.receipts;
-        EXPECT_EQ(ActivationMenuStates::FromConfiguration(), c.states);
+        EXPECT_EQ(ActivationMenuStates::FromConfiguration(c.level), c.states);
     }
 }
 

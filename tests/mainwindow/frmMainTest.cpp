@@ -166,6 +166,7 @@ TEST_F(MainWindowTest, TheCloseCommandUnloadsEveryWindowStoresTheStateAndEnds)
     openShop();
     frmMain& w = window();
     w.show();
+    w.setGeometry(120, 90, 900, 640);
     w.showMaximized();
     auto other = std::make_unique<QWidget>();
     other->setWindowTitle(QStringLiteral("Promemoria"));
@@ -177,10 +178,36 @@ TEST_F(MainWindowTest, TheCloseCommandUnloadsEveryWindowStoresTheStateAndEnds)
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(g_objDatabase);
     EXPECT_FALSE(iconShown);
-    // Maximised: the state alone, the normal placement underneath stays as it was.
+    // Maximised: the state, and the bounds the window has when normal.
     EXPECT_EQ(stored("MainState"), QStringLiteral("2"));
-    EXPECT_FALSE(settings->contains(QStringLiteral("Settings"), QStringLiteral("MainLeft")));
+    EXPECT_EQ(stored("MainWidth"), QStringLiteral("13500"));
+    EXPECT_EQ(stored("MainHeight"), QStringLiteral("9600"));
     EXPECT_EQ(stored("MainSplit"), QStringLiteral("3500"));
+}
+
+// Without a notification area the close box minimises the window; "Chiudi" then stores the
+// minimised state with the normal bounds, and the next start opens normal where it stood.
+TEST_F(MainWindowTest, ClosedWhileMinimisedTheNormalBoundsAreStored)
+{
+    openShop();
+    {
+        frmMain& w = window(false);
+        w.show();
+        w.setGeometry(120, 90, 900, 640);
+        const QPoint corner = w.pos();
+        w.close();
+        ASSERT_TRUE(w.isMinimized());
+        w.Menus().mnuFileClose->trigger();
+        EXPECT_EQ(unloaded, 1);
+        EXPECT_EQ(stored("MainState"), QStringLiteral("1"));
+        EXPECT_EQ(stored("MainLeft"), QString::number(PixelsToTwips(corner.x())));
+        EXPECT_EQ(stored("MainTop"), QString::number(PixelsToTwips(corner.y())));
+        EXPECT_EQ(stored("MainWidth"), QStringLiteral("13500"));
+        EXPECT_EQ(stored("MainHeight"), QStringLiteral("9600"));
+    }
+    frmMain& again = window();
+    EXPECT_EQ(again.size(), QSize(900, 640));
+    EXPECT_FALSE(again.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized));
 }
 
 TEST_F(MainWindowTest, ANormalWindowStoresItsBoundsAndOpensWhereItWas)

@@ -157,6 +157,25 @@ TEST_F(TypedWhereTest, ReportViewsTakeTheColumnsOfTheirList)
     EXPECT_TRUE(shown->boxes.empty());
 }
 
+// A field the operator's level does not see is no name of the condition: at the counter the
+// purchase price cannot be probed row by row.
+TEST_F(TypedWhereTest, AFieldTheLevelDoesNotSeeIsRefused)
+{
+    const std::pair<int, bool> levels[] = {{0, false}, {1, true}};
+    for (const auto& [level, accepted] : levels) {
+        SCOPED_TRACE(level);
+        db().SetAccessLevel(level);
+        ASSERT_EQ(view.Refresh(nodeRequest("Articoli")), DetailView::Outcome::Shown);
+        shown->boxes.clear();
+        shown->inputAnswers.push_back(QString("PrezzoAcquisto > 0.6"));
+        EXPECT_EQ(RunTypedWhere(&ds()), accepted);
+        EXPECT_EQ(shown->boxes.size(), accepted ? 0u : 1u);
+        EXPECT_EQ(codes(), accepted ? QStringList() : (QStringList {"A", "B", "C"}));
+        EXPECT_EQ(CheckTypedWhere("PrezzoAcquisto > 0", TypedWhereNames(ds())).has_value(), !accepted);
+        EXPECT_FALSE(CheckTypedWhere("Descrizione <> ''", TypedWhereNames(ds())).has_value());
+    }
+}
+
 TEST_F(TypedWhereTest, NothingShownAsksForDataFirst)
 {
     EXPECT_FALSE(RunTypedWhere(nullptr));

@@ -2,8 +2,11 @@
 // chosen in the label settings, then F8 in the article search, the PDF's name typed into the
 // file dialog the print opens.
 #include "CounterProgram.h"
+#include "ShopBuilder.h"
+#include "base/SettingsStore.h"
 #include "core/configuration/Configuration.h"
 #include "printing/PrinterTarget.h"
+#include "printing/ui/PrintPreviewWindow.h"
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -12,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTableView>
 #include <QtTest/QTest>
 
 namespace {
@@ -32,6 +36,43 @@ QComboBox* printerList()
 }
 
 QFileDialog* fileDialog() { return qobject_cast<QFileDialog*>(Person::modal()); }
+
+// The texts a preview window on top shows; empty without one.
+QStringList previewTexts(const char* window)
+{
+    auto* preview = dynamic_cast<PrintPreviewWindow*>(Person::modal(QString::fromLatin1(window)));
+    QStringList texts;
+    if (preview)
+        for (const DrawOp& op : preview->target()->drawings())
+            if (op.kind == DrawOp::Text) texts << op.text;
+    return texts;
+}
+
+// The person clicks the first row of the pick list that shows `text` in a cell.
+void clickPickRow(const QString& text)
+{
+    QWidget* pick = Person::modal(QStringLiteral("PickRowDialog"));
+    ASSERT_TRUE(pick);
+    auto* view = pick->findChild<QTableView*>();
+    ASSERT_TRUE(view && view->model());
+    const QAbstractItemModel& model = *view->model();
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int column = 0; column < model.columnCount(); ++column) {
+            const QModelIndex at = model.index(row, column);
+            if (!model.data(at).toString().contains(text)) continue;
+            view->scrollTo(at);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+            return;
+        }
+    FAIL() << "no row of the pick list shows " << text.toStdString();
+}
+
+bool pickListShows(int rows)
+{
+    QWidget* pick = Person::modal(QStringLiteral("PickRowDialog"));
+    auto* view = pick ? pick->findChild<QTableView*>() : nullptr;
+    return view && view->model() && view->model()->rowCount() == rows;
+}
 }   // namespace
 
 TEST_F(PersonPrintsLabels, TheFilePrinterChosenInTheSettingsWritesTheLabelsToThePdfNamed)
@@ -110,4 +151,104 @@ TEST_F(PersonPrintsLabels, TheFilePrinterChosenInTheSettingsWritesTheLabelsToThe
     EXPECT_TRUE(text.contains(QStringLiteral("Pane casereccio"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2,50"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Latte intero"))) << "only the article found";
+}
+
+// "Anteprima" of the label settings opens the pick list of the articles; the article the
+// person clicks is the one on the labels.
+TEST_F(PersonPrintsLabels, ThePreviewShowsTheArticlePickedInTheList)
+{
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(),
+                           {QStringLiteral("Strumenti"), QStringLiteral("Opzioni"),
+                            QStringLiteral("Impostazione stampa Etichette...")});
+    });
+    person.when(
+        "the label settings", [] { return Person::modalIs(QStringLiteral("frmLabelPrintSetting")); },
+        [] { Person::click(QStringLiteral("Anteprima")); });
+    person.when(
+        "the articles' pick list", [] { return pickListShows(2); },
+        [] {
+            EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Seleziona - Articoli"));
+            clickPickRow(QStringLiteral("Latte intero"));
+            Person::key(Qt::Key_Return);
+        });
+    person.when(
+        "the preview of the labels", [] { return !previewTexts("frmLabelPreview").isEmpty() && Person::focus(); },
+        [] {
+            const QStringList texts = previewTexts("frmLabelPreview");
+            EXPECT_TRUE(texts.contains(QStringLiteral("Latte intero"))) << texts.join(u',').toStdString();
+            EXPECT_FALSE(texts.contains(QStringLiteral("Pane casereccio")));
+            Person::key(Qt::Key_Escape);
+        });
+    person.when(
+        "the label settings again", [] { return Person::modalIs(QStringLiteral("frmLabelPrintSetting")); },
+        [] { Person::click(QStringLiteral("Esci")); });
+    person.when("the main window at the end", &Person::atMainWindow);
+    runProgram();
+}
+
+// Receipt numbers start again every year: of two receipts numbered 1, the person picks the
+// older one in the list, and the preview is that receipt's.
+TEST_F(PersonPrintsLabels, TheReceiptPreviewShowsTheReceiptPickedOfAnEarlierYear)
+{
+    {
+        testshop::Options where;
+        where.path = databasePath();
+        testshop::ShopBuilder shop(where);
+        const auto sale = [&shop](const char* code) {
+            testshop::Document d;
+            d.lines << testshop::Line {QString::fromLatin1(code), 0, 1};
+            d.completed = true;
+            return shop.addSale(d);
+        };
+        shop.addReceipt(sale("1001"), QDate(2006, 5, 2));
+        shop.addReceipt(sale("1002"));
+    }
+    ASSERT_EQ(column(QStringLiteral("SELECT Numero FROM Ricevute")), (QVariantList {1, 1}));
+    // The shop gives receipts.
+    settingsStore().set(QStringLiteral("Configuration"), QStringLiteral("Use_Ricevute"), QStringLiteral("True"));
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        // The receipt script the shop keeps: each receipt's number and year, and its rows.
+        settings().TicketPrinterParam.VBScript = QStringLiteral(
+            "Function PrintTicketMask(flds, fldsCliente, fldsRivevuta, prn, bTotal)\r\n"
+            "  prn.TxtOut 0, 0, \"Ricevuta \" & fldsRivevuta(\"Numero\") & \" del \" & Year(fldsRivevuta(\"Data\"))\r\n"
+            "  PrintTicketMask = True\r\n"
+            "End Function\r\n"
+            "Function PrintTicketRow(flds, prn, nRow)\r\n"
+            "  prn.TxtOut 0, 0, flds(\"Descrizione\")\r\n"
+            "  PrintTicketRow = True\r\n"
+            "End Function\r\n"
+            "Function PrintTicketInfo(sInfo, prn, nRow)\r\n"
+            "  PrintTicketInfo = True\r\n"
+            "End Function\r\n");
+        Person::chooseMenu(*MainWindow(),
+                           {QStringLiteral("Strumenti"), QStringLiteral("Opzioni"),
+                            QStringLiteral("Impostazione stampa Ricevute...")});
+    });
+    person.when(
+        "the receipt settings", [] { return Person::modalIs(QStringLiteral("frmTicketPrintSetting")); },
+        [] { Person::click(QStringLiteral("Anteprima")); });
+    person.when(
+        "the receipts' pick list", [] { return pickListShows(2); },
+        [] {
+            EXPECT_EQ(Person::modal()->windowTitle(), QStringLiteral("Seleziona - Ricevute"));
+            clickPickRow(QStringLiteral("2006"));
+            Person::click(QStringLiteral("OK"));
+        });
+    person.when(
+        "the preview of the receipt", [] { return !previewTexts("frmTicketPreview").isEmpty() && Person::focus(); },
+        [] {
+            const QStringList texts = previewTexts("frmTicketPreview");
+            EXPECT_TRUE(texts.contains(QStringLiteral("Ricevuta 1 del 2006"))) << texts.join(u',').toStdString();
+            EXPECT_TRUE(texts.contains(QStringLiteral("Pane casereccio")));
+            EXPECT_FALSE(texts.contains(QStringLiteral("Latte intero")));
+            Person::key(Qt::Key_Escape);
+        });
+    person.when(
+        "the receipt settings again", [] { return Person::modalIs(QStringLiteral("frmTicketPrintSetting")); },
+        [] { Person::click(QStringLiteral("Esci")); });
+    person.when("the main window at the end", &Person::atMainWindow);
+    runProgram();
 }

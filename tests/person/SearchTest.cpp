@@ -1,11 +1,14 @@
 // The article search as a person uses it: typed with Enter, F4 for the next field, F5 to
 // open the article found.
 #include "CounterProgram.h"
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace {
 class PersonSearchesArticles : public CounterProgram { };
@@ -38,6 +41,14 @@ QString searchText()
     QWidget* w = Person::modal();
     auto* box = w ? w->findChild<QLineEdit*>(QStringLiteral("txtFind_Articolo")) : nullptr;
     return box ? box->text() : QStringLiteral("<no box>");
+}
+
+// The rows the main window's grid shows; -1 without a grid.
+int gridRows()
+{
+    auto* grid = MainWindow() ? MainWindow()->findChild<QWidget*>(QStringLiteral("dgView")) : nullptr;
+    auto* view = grid ? grid->findChild<QTableView*>() : nullptr;
+    return view && view->model() ? view->model()->rowCount() : -1;
 }
 
 bool editorShows(const QString& text)
@@ -94,6 +105,39 @@ TEST_F(PersonSearchesArticles, FKeysChangeTheFieldAndOpenTheArticleFound)
         EXPECT_EQ(Person::focusName(), QStringLiteral("txtFind_Articolo"));
         Person::key(Qt::Key_Escape);
     });
+    person.when("the main window again", &Person::atMainWindow);
+    runProgram();
+}
+
+// The search text is a pattern as in any Like: "*" alone, with only the matches shown, lists
+// every article; "Latte*ro" the one it fits.
+TEST_F(PersonSearchesArticles, PatternCharactersInTheTextActAsPatterns)
+{
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(*MainWindow(), {QStringLiteral("Operazioni"), QStringLiteral("Cerca Articolo...")});
+    });
+    person.when("the search window", &searchOnTop, [] {
+        Person::key(Qt::Key_F4);
+        ASSERT_TRUE(optionChecked("optFind_Descrizione"));
+        auto* only = Person::modal()->findChild<QCheckBox*>(QStringLiteral("chkFilter"));
+        ASSERT_TRUE(only);
+        Person::click(*only);
+        ASSERT_TRUE(only->isChecked());
+        EXPECT_EQ(Person::focusName(), QStringLiteral("txtFind_Articolo"));
+        search(QStringLiteral("nessuno"));
+    });
+    person.when(
+        "no article shown", [] { return searchOnTop() && notFoundShown() && gridRows() == 0; },
+        [] { search(QStringLiteral("*")); });
+    person.when(
+        "every article shown",
+        [] { return searchOnTop() && !notFoundShown() && searchText().isEmpty() && gridRows() == 2; },
+        [] { search(QStringLiteral("Latte*ro")); });
+    person.when(
+        "the one article it fits",
+        [] { return searchOnTop() && !notFoundShown() && searchText().isEmpty() && gridRows() == 1; },
+        [] { Person::key(Qt::Key_Escape); });
     person.when("the main window again", &Person::atMainWindow);
     runProgram();
 }

@@ -54,20 +54,12 @@ protected:
     void TearDown() override
     {
         SetTestPrinterFactory(nullptr);
-        SetPrintRowPicker(nullptr);
         g_objDatabase.reset();
         PrintShop::TearDown();
     }
 
-    // The picked row is always this one.
-    void pick(const QString& table, const QString& condition)
-    {
-        SetPrintRowPicker([this, table, condition](QWidget*, TableObject& t) {
-            EXPECT_EQ(t.Name(), table);
-            auto rows = select(table, condition);
-            return rows->IsEmpty() ? nullptr : std::move(rows);
-        });
-    }
+    // The row the pick list of the next test print or preview picks: its key or "#OID".
+    void pick(const QString& line) { m_ui->addAnswer(line); }
     static void click(QWidget& dialog, const char* button)
     {
         auto* b = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
@@ -222,7 +214,6 @@ TEST_F(PrintSettingsTest, ALabelScriptThatStopsAtOnceStillGivesAPreviewWithoutFr
 TEST_F(PrintSettingsTest, TestPrintGoesToThePrinterChosenInTheList)
 {
     addArticle(QStringLiteral("8001"), QStringLiteral("MELE"), "1.00");
-    pick(QStringLiteral("Articoli"), QStringLiteral("Codice = '8001'"));
     struct Case {
         const char* saved;
         int shown;   // the list's entry selected when the dialog opens
@@ -242,7 +233,9 @@ TEST_F(PrintSettingsTest, TestPrintGoesToThePrinterChosenInTheList)
         EXPECT_EQ(printerList(dialog).currentIndex(), c.shown) << c.saved;
         if (c.chosen) printerList(dialog).setCurrentText(QString::fromLatin1(c.chosen));
         printedOn.clear();
+        pick(QStringLiteral("8001"));
         click(dialog, "cmdTest");
+        EXPECT_FALSE(m_ui->hasAnswers());
         EXPECT_EQ(printedOn, QStringList {QString::fromLatin1(c.printer)}) << c.saved;
         ASSERT_TRUE(recording);
         EXPECT_EQ(recording->texts(), (QStringList {QStringLiteral("MELE"), QStringLiteral("MELE")}));
@@ -250,7 +243,7 @@ TEST_F(PrintSettingsTest, TestPrintGoesToThePrinterChosenInTheList)
         EXPECT_EQ(settings().LabelPrinterParam.PrinterName, QString::fromLatin1(c.saved))
             << "a test print keeps the settings";
     }
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(boxesShown(), QStringList());
 }
 
 TEST_F(PrintSettingsTest, OkKeepsTheBoxesAndSavesThemOrNamesTheBoxThatIsNoNumber)
@@ -423,7 +416,6 @@ TEST_F(PrintSettingsTest, ReceiptTestPrintsOneCopyPerTicketOfTheRow)
     auto sale = newSale();
     addRow(*sale, article, 2);
     auto receipt = addReceipt(*sale);
-    pick(QStringLiteral("Ricevute"), QStringLiteral("OID = %1").arg(receipt->GetOID()));
 
     settings().TicketPrinterParam.PrinterName = QStringLiteral("Etichette");
     settings().TicketPrinterParam.VBScript = kTicketScript;
@@ -434,6 +426,7 @@ TEST_F(PrintSettingsTest, ReceiptTestPrintsOneCopyPerTicketOfTheRow)
     box(dialog, "txtTicketRowsTop").setText(QStringLiteral("20"));
     box(dialog, "txtTicketRowsBottom").setText(QStringLiteral("80"));
     printerList(dialog).setCurrentText(QStringLiteral("Cassa"));
+    pick(QStringLiteral("#%1").arg(receipt->GetOID()));
     click(dialog, "cmdTest");
     EXPECT_EQ(printedOn, QStringList {QStringLiteral("Cassa")});
     ASSERT_TRUE(recording);
@@ -447,7 +440,7 @@ TEST_F(PrintSettingsTest, ReceiptTestPrintsOneCopyPerTicketOfTheRow)
               (QStringList {QStringLiteral("Riga 1 @ 0,20"), QStringLiteral("Ricevuta 0 @ 0,0"),
                             QStringLiteral("Riga 1 @ 90,20"), QStringLiteral("Ricevuta 1 @ 90,0")}));
     EXPECT_EQ(recording->newPages(), 0);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+    EXPECT_EQ(boxesShown(), QStringList());
 }
 
 TEST_F(PrintSettingsTest, ReceiptPreviewFramesTheTicketAndItsRowsArea)
@@ -484,35 +477,71 @@ TEST_F(PrintSettingsTest, ReceiptPreviewFramesTheTicketAndItsRowsArea)
     EXPECT_EQ(messages(), QStringList {QStringLiteral("La ricevuta non è associata a nessuna vendita.")});
 }
 
-TEST_F(PrintSettingsTest, WithoutThePickDialogTheRowsKeyIsTyped)
+// The row of a test print is picked in the library's pick list over the whole table: by its
+// key, or by its OID where the key is not enough (receipt numbers start again every year).
+TEST_F(PrintSettingsTest, TheTestPrintsRowIsPickedInThePickList)
 {
     addArticle(QStringLiteral("8001"), QStringLiteral("MELE"), "1.00");
+    addArticle(QStringLiteral("8002"), QStringLiteral("PERE"), "1.00");
+    settings().LabelPrinterParam = twoLabels();
     struct Case {
-        const char* answer;
-        const char* picked;   // the code of the picked article, or none
-        bool message;
+        std::initializer_list<const char*> lines;
+        const char* printed;   // the description on the labels, or nothing printed
+        const char* message;
     };
-    const Case cases[]
-        = {{"8001", "8001", false}, {" 8001 ", "8001", false}, {"9999", nullptr, true}, {"<cancel>", nullptr, false}};
+    const Case cases[] = {
+        {{"8002"}, "PERE", nullptr},
+        {{" 8001 "}, "MELE", nullptr},
+        {{"9999", "OK", "<cancel>"}, nullptr, "Nessun elemento corrisponde a \"9999\""},
+        {{"<cancel>"}, nullptr, nullptr},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(*c.lines.begin());
+        frmLabelPrintSetting dialog;
         m_ui->clearLog();
-        m_ui->addAnswer(QString::fromLatin1(c.answer));
-        auto row = PickPrintRow(nullptr, QStringLiteral("Articoli"));
-        EXPECT_EQ(row ? row->GetValue(QStringLiteral("Codice")).toString() : QString(), QString::fromLatin1(c.picked))
-            << c.answer;
-        EXPECT_EQ(messages().size(), c.message ? 2 : 1) << c.answer;
+        recording.reset();
+        for (const char* line : c.lines) pick(QString::fromLatin1(line));
+        click(dialog, "cmdTest");
+        EXPECT_FALSE(m_ui->hasAnswers());
+        EXPECT_TRUE(m_ui->log().value(0).startsWith(QStringLiteral("INPUT: [PickRowDialog] Seleziona - ")))
+            << m_ui->log().value(0).toStdString();
+        if (c.printed) {
+            ASSERT_TRUE(recording);
+            EXPECT_EQ(recording->texts(), QStringList(2, QString::fromLatin1(c.printed)));
+        } else {
+            EXPECT_FALSE(recording);
+        }
+        EXPECT_EQ(boxesShown(), c.message ? QStringList {QString::fromLatin1(c.message)} : QStringList());
     }
-    // Receipt numbers start again every year: the latest receipt of that number.
+
+    // Two receipts numbered 1, of two years: each is printed as picked.
+    const qint64 article = addArticle(QStringLiteral("8003"), QStringLiteral("UVA"), "2.00");
     auto sale = newSale();
+    addRow(*sale, article, 1);
     auto first = addReceipt(*sale);
     first->SetValue(QStringLiteral("Data"), QDate(2006, 5, 1));
     first->Update();
     auto second = addReceipt(*sale);
     ASSERT_EQ(first->GetValue(QStringLiteral("Numero")), second->GetValue(QStringLiteral("Numero")));
-    m_ui->addAnswer(first->GetValue(QStringLiteral("Numero")).toString());
-    auto row = PickPrintRow(nullptr, QStringLiteral("Ricevute"));
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->GetOID(), second->GetOID());
+    settings().TicketPrinterParam.VBScript
+        = QString(kTicketScript)
+              .replace(QStringLiteral("\"Ricevuta \" & prn.TicketCount"),
+                       QStringLiteral("\"Ricevuta \" & fldsRivevuta(\"Numero\") & \" del \" & "
+                                      "Year(fldsRivevuta(\"Data\"))"));
+    settings().TicketPrinterParam.ModuleColumns = 1;
+    const QString thisYear = QString::number(second->GetValue(QStringLiteral("Data")).toDate().year());
+    for (const auto& [receipt, year] :
+         {std::pair {first.get(), QStringLiteral("2006")}, std::pair {second.get(), thisYear}}) {
+        SCOPED_TRACE(year.toStdString());
+        frmTicketPrintSetting dialog;
+        recording.reset();
+        pick(QStringLiteral("#%1").arg(receipt->GetOID()));
+        click(dialog, "cmdTest");
+        ASSERT_TRUE(recording);
+        EXPECT_TRUE(recording->texts().contains(QStringLiteral("Ricevuta 1 del ") + year))
+            << recording->texts().join(u',').toStdString();
+    }
+    EXPECT_EQ(boxesShown(), QStringList());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -614,19 +643,21 @@ TEST_F(PrintSettingsTest, ThePrinterSetUpAndThePreviewsTakeTheirAnswerLines)
     settings().TicketPrinterParam.VBScript = kTicketScript;
     m_ui->clearLog();
     {
-        pick(QStringLiteral("Articoli"), QStringLiteral("Codice = '8001'"));
         frmLabelPrintSetting dialog;
+        pick(QStringLiteral("8001"));
         m_ui->addAnswer(QString());
         click(dialog, "cmdPreview");
     }
     {
-        pick(QStringLiteral("Ricevute"), QStringLiteral("OID = %1").arg(receipt->GetOID()));
         frmTicketPrintSetting dialog;
+        pick(QStringLiteral("#%1").arg(receipt->GetOID()));
         m_ui->addAnswer(QStringLiteral("<cancel>"));
         click(dialog, "cmdPreview");
     }
     EXPECT_FALSE(m_ui->hasAnswers());
     EXPECT_EQ(m_ui->log(),
-              (QStringList {QStringLiteral("INPUT: [frmLabelPreview] Anteprima"),
+              (QStringList {QStringLiteral("INPUT: [PickRowDialog] Seleziona - Articoli: Codice"),
+                            QStringLiteral("INPUT: [frmLabelPreview] Anteprima"),
+                            QStringLiteral("INPUT: [PickRowDialog] Seleziona - Ricevute: Numero"),
                             QStringLiteral("INPUT: [frmTicketPreview] Anteprima")}));
 }

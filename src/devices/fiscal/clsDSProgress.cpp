@@ -17,7 +17,11 @@ clsDSProgress::clsDSProgress()
     : SerialRegisterDriver(QStringLiteral("objMSCommDSProgress"), QStringLiteral("DSProgress"))
 { }
 
-QByteArray clsDSProgress::DepartmentKey(int department) { return 'R' + QByteArray::number(department); }
+// The register has keys for departments 0 to 9; any higher department is rung up on key 0.
+QByteArray clsDSProgress::DepartmentKey(int department)
+{
+    return 'R' + QByteArray::number(department > kLastKeyedDepartment ? 0 : department);
+}
 
 bool clsDSProgress::DSP_SendCmd(const QByteArray& command)
 {
@@ -62,12 +66,10 @@ void clsDSProgress::EndSession()
 
 void clsDSProgress::SendData(Currency price, int16_t quantity, const QString& description, int16_t department)
 {
-    // A department the register has no key for must not land on another department.
-    if (department < 0 || department > kLastDepartment)
+    // A negative number would put a minus sign where the register reads its department key.
+    if (department < 0)
         RaiseDriverError(kSendDataCode,
-                         QStringLiteral("Reparto %1 non gestito dal registratore di cassa (reparti da 0 a %2)")
-                             .arg(department)
-                             .arg(kLastDepartment));
+                         QStringLiteral("Reparto %1 non gestito dal registratore di cassa").arg(department));
     const bool isReturn = price.sign() < 0 || quantity < 0;
     QByteArray command = isReturn ? "KR-" : "KR";
     command += FormatAmount(price.abs().times(std::abs(int(quantity)))).toLatin1();

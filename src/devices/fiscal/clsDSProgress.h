@@ -12,8 +12,7 @@ public:
     void CancelSession() override;
     void SendData(Currency price, int16_t quantity, const QString& description, int16_t department) override;
 
-    // The register has department keys 0 to 9 only.
-    static constexpr int kLastDepartment = 9;
+    static constexpr int kLastKeyedDepartment = 9;
     static QByteArray DepartmentKey(int department);
 
 private:

@@ -7,6 +7,9 @@ PrintPreviewView::PrintPreviewView(std::shared_ptr<PreviewTarget> target, QWidge
     : QWidget(parent), m_target(std::move(target))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The window's only widget takes the keys, so that Esc reaches the window from the
+    // keyboard whatever the desktop gives the focus to.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 QSize PrintPreviewView::sizeHint() const { return m_target ? m_target->windowSize() : QSize(400, 300); }

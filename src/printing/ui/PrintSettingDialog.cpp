@@ -8,7 +8,11 @@
 #include "printing/PrintSettings.h"
 #include "printing/PreviewTarget.h"
 #include "printing/PrinterTarget.h"
+#include "objdb/Database.h"
 #include "objdb/TableData.h"
+#include "objdb/TableObject.h"
+#include "objdb/ui/LibraryApplication.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"
 
@@ -180,11 +184,21 @@ void PrintSettingDialog::readScriptFile(const QString& path) { showScript(ReadSc
 
 void PrintSettingDialog::writeScriptFile(const QString& path) const { WriteScriptFile(path, script()); }
 
+std::unique_ptr<TableData> PrintSettingDialog::pickRow()
+{
+    if (!g_objDatabase) RaiseAppError(QStringLiteral("GetTableObject"), QStringLiteral("Nessun archivio aperto."));
+    auto rows = g_objDatabase->Tables().Item(QString::fromLatin1(m_kind.testTable))->Select();
+    // The operator sees the rows and picks one: a receipt is told from another of the same
+    // number by its date.
+    if (!LibraryApplication::Instance().OpenView(*rows, this)->PickRow()) return nullptr;
+    return rows;
+}
+
 void PrintSettingDialog::TestPrint()
 {
     guarded([&] {
         const RowPrint print = rowPrint();
-        auto row = PickPrintRow(this, QString::fromLatin1(m_kind.testTable));
+        auto row = pickRow();
         if (row) (void)print(TestPrinter(chosenPrinter()), *row);
     });
 }
@@ -193,7 +207,7 @@ void PrintSettingDialog::Preview()
 {
     guarded([&] {
         const RowPrint print = rowPrint();
-        auto row = PickPrintRow(this, QString::fromLatin1(m_kind.testTable));
+        auto row = pickRow();
         if (!row) return;
         auto target = std::make_shared<PreviewTarget>();
         if (print(target, *row)) m_showPreview(this, target);

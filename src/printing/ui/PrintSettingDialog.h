@@ -43,7 +43,7 @@ public:
     void Default();   // Predefinto: the default script in the editor
     void LoadScript();   // Carica
     void SaveScript();   // Salva
-    void TestPrint();   // Test: a picked row printed on the printer chosen in the list
+    void TestPrint();   // Test: a row picked in the pick list printed on the printer chosen in the list
     void Preview();   // Anteprima: the same in the preview window
 
 protected:
@@ -118,6 +118,9 @@ protected:
 
 private:
     void printerSetup();
+    // The library's pick list over every row of the test table: the picked row current, or
+    // null when the operator picked none.
+    std::unique_ptr<TableData> pickRow();
 
     Kind m_kind;
     PreviewShow m_showPreview;

@@ -27,22 +27,36 @@ TEST_F(DsProgress, KeyCommandsEndedByCr)
     EXPECT_TRUE(line->fromProgram().startsWith("KXCL\rKR240R4PANE\r"));
 }
 
-TEST_F(DsProgress, ADepartmentWithoutAKeyIsRefusedNotSentAsAnother)
+// The register has keys for departments 0 to 9: an article of a higher department is still
+// sold, on key 0, never refused and never sent as a key the register lacks ("R12").
+TEST_F(DsProgress, DepartmentsAboveNineGoOutOnKeyZero)
 {
     itfFiscalPrinter& printer = start(RegisterType::DSProgress);
     printer.NewSession(2);
-    for (const int16_t department : {10, 12, 99, -1}) {
-        SCOPED_TRACE(department);
-        const AppError e = raised([&] { printer.SendData(money("1"), 1, QString(), department); });
-        EXPECT_EQ(e.number, driverError(3));
-        EXPECT_EQ(e.source, QStringLiteral("DSProgress"));
-        EXPECT_EQ(e.description,
-                  QStringLiteral("Codice: 3\r\rReparto %1 non gestito dal registratore di cassa "
-                                 "(reparti da 0 a 9)")
-                      .arg(department));
+    const std::pair<int16_t, QByteArray> cases[] = {
+        {9, "KR100R9"}, {10, "KR100R0"}, {12, "KR100R0"}, {99, "KR100R0"}, {32767, "KR100R0"},
+    };
+    for (const auto& [department, _] : cases) printer.SendData(money("1"), 1, QString(), department);
+    QList<QByteArray> expected = {"KXCL"};
+    QByteArray wire = "KXCL\r";
+    for (const auto& [_, command] : cases) {
+        expected += command;
+        wire += command + '\r';
     }
-    printer.SendData(money("1"), 1, QString(), 9);
-    EXPECT_EQ(commands(2), (QList<QByteArray> {"KXCL", "KR100R9"}));
+    EXPECT_EQ(commands(expected.size()), expected);
+    EXPECT_EQ(line->fromProgram(), wire);
+}
+
+TEST_F(DsProgress, ANegativeDepartmentIsRefusedUnsent)
+{
+    itfFiscalPrinter& printer = start(RegisterType::DSProgress);
+    printer.NewSession(2);
+    const AppError e = raised([&] { printer.SendData(money("1"), 1, QString(), -1); });
+    EXPECT_EQ(e.number, driverError(3));
+    EXPECT_EQ(e.source, QStringLiteral("DSProgress"));
+    EXPECT_EQ(e.description, QStringLiteral("Codice: 3\r\rReparto -1 non gestito dal registratore di cassa"));
+    printer.SendData(money("1"), 1, QString(), 1);
+    EXPECT_EQ(commands(2), (QList<QByteArray> {"KXCL", "KR100R1"}));
 }
 
 TEST_F(DsProgress, AnAnswerInPiecesIsJoinedUntilItsEnd)

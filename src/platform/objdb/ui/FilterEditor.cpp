@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 enum Column { kField, kOp, kValue };
@@ -247,6 +248,16 @@ void FilterEditor::applyAnswer(const QString& answer)
         auto c = parseCondition(t);
         if (!c) {
             ui().msgBox(QStringLiteral("Condizione non valida: ") + t, int {Msg::OKOnly} | Msg::Exclamation,
+                        windowTitle());
+            return;
+        }
+        // A field the operator's level does not see is offered by no list: typed, it would
+        // read the values the level hides.
+        const bool offered = std::any_of(m_fields.begin(), m_fields.end(), [&](const auto& f) {
+            return f.first.compare(c->field, Qt::CaseInsensitive) == 0;
+        });
+        if (!offered && !m_filter.Table().GetReference(c->field)) {
+            ui().msgBox(QStringLiteral("Campo non disponibile: ") + c->field, int {Msg::OKOnly} | Msg::Exclamation,
                         windowTitle());
             return;
         }

@@ -283,6 +283,26 @@ TEST_F(DialogFixture, FilterEditorTakesConditionsFromAnAnswerLine)
     EXPECT_EQ(filter->Conditions().size(), 2u);
 }
 
+// A condition typed on a field the operator's level does not see is refused, the window
+// staying open with the conditions it held; the administrator types it.
+TEST_F(DialogFixture, FilterEditorRefusesAFieldTheLevelDoesNotSee)
+{
+    addArticles();
+    auto rows = shop->select("Articoli");
+    auto filter = LibraryApplication::Instance().NewDataFilter(*rows);
+    filter->AddCondition("Codice", "=", "X");
+    shop->db().SetAccessLevel(0);
+    answer({"PrezzoAcquisto>1", "OK", "<cancel>"});
+    EXPECT_FALSE(LibraryApplication::Instance().EditFilter(*filter, "FILTRO COMPLESSO"));
+    EXPECT_TRUE(shop->dialogs().log().contains("MSGBOX: Campo non disponibile: PrezzoAcquisto"));
+    EXPECT_EQ(filter->GetWhere(), "Articoli.Codice = 'X'");
+
+    shop->db().SetAccessLevel(1);
+    answer({"PrezzoAcquisto>1"});
+    ASSERT_TRUE(LibraryApplication::Instance().EditFilter(*filter, "FILTRO COMPLESSO"));
+    EXPECT_EQ(filter->GetWhere(), "Articoli.PrezzoAcquisto > 1");
+}
+
 TEST_F(DialogFixture, ExportWritesOnlyWhatTheOperatorMaySee)
 {
     addArticles();
