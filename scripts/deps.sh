@@ -11,6 +11,7 @@ packages=(
   libgcab-dev gcab
   poppler-utils fonts-dejavu-core
   strace
+  xvfb openbox
   clang libclang-rt-14-dev
 )
 

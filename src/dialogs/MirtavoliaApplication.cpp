@@ -1,6 +1,7 @@
 #include "MirtavoliaApplication.h"
 #include "core/configuration/Configuration.h"
 #include "core/lifecycle/ErrorReporting.h"
+#include "widgets/KeyboardRules.h"
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -45,6 +46,7 @@ MirtavoliaApplication::MirtavoliaApplication(int& argc, char** argv) : QApplicat
     if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qtTexts);
+    InstallKeyboardRules();
 }
 
 QLocale ProgramLocale(const QLocale& system)

@@ -166,7 +166,8 @@ frmOptions::frmOptions(QWidget* parent) : ModalDialog(parent)
     m_maskImportoMax
         = lineEdit(control, "maskImportoMax", "Limite massimo per l'importo di vendita di un singolo articolo");
     m_maskArrotondamento = lineEdit(control, "maskArrotondamento", "Valore di arrotondamento per gli importi");
-    m_chkArrotondamentoEccesso = checkBox(control, "chkArrotondamentoEccesso", "Arrotonda in &Eccesso",
+    // One letter, one control: Alt+E is "Esci".
+    m_chkArrotondamentoEccesso = checkBox(control, "chkArrotondamentoEccesso", "Arrotonda &in Eccesso",
                                           "Definisce l'arrotondamento degli importi sempre per eccesso");
     auto* cmdSetRoundRanges = button(control, "cmdSetRoundRanges", "Usa Fasce di Prezzo",
                                      "Attiva l'impostazione degli arrotondamenti per fascia di prezzo");

@@ -56,7 +56,8 @@ frmOptionsRound::frmOptionsRound(QWidget* parent) : ModalDialog(parent)
     optionsnum::SetAmountMask(m_mskTo, 15, 4);
     optionsnum::SetAmountMask(m_mskRound, 1, 2);   // "#,##"
     auto* cmdAdd = button(this, "cmdAdd", "< &Aggiungi");
-    auto* cmdDelete = button(this, "Command1", "&Elimina >");
+    // One letter, one control: Alt+E is "Esci".
+    auto* cmdDelete = button(this, "Command1", "E&limina >");
     m_lstRanges = new QListWidget(this);
     m_lstRanges->setObjectName(QStringLiteral("lstRanges"));
     QFont fixed(QStringLiteral("Courier New"));

@@ -72,7 +72,8 @@ frmPassword::frmPassword(QWidget* parent) : ModalDialog(parent)
     m_lblPassword = new QLabel(QStringLiteral("&Password:"), this);
     m_lblPassword->setObjectName(QStringLiteral("lblPassword"));
     m_lblPassword->setBuddy(m_txtPassword);
-    m_chkNew = new QCheckBox(QStringLiteral("C&ambia"), this);
+    // One letter, one control: Alt+A is "Annulla", Alt+C "Conferma".
+    m_chkNew = new QCheckBox(QStringLiteral("Ca&mbia"), this);
     m_chkNew->setObjectName(QStringLiteral("chkNew"));
     m_chkNew->setToolTip(QStringLiteral("Attiva la possibilita' di cambiare la password"));
 

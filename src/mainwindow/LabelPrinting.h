@@ -28,7 +28,7 @@ public:
     // row is the same afterwards.
     void mnuPrintLabel_Click(TableData* shown, const QList<qint64>& selection);
 
-    // "Rist&ampa ricevuta" on the sales or receipts view: the receipt record of the current
+    // "Ristampa r&icevuta" on the sales or receipts view: the receipt record of the current
     // sale (or the current receipt record) printed again, with a retry offer when it fails.
     void mnuFiscalPrint_Ricevuta_Click(TableData* shown);
 

@@ -41,7 +41,7 @@ public:
     virtual void FileDelete() = 0;   // "&Elimina"
     virtual void OpenSelectedRow() = 0;   // the grid's double click
     virtual void PopupRelated() = 0;   // "Dati &associati"
-    virtual void SaveExport() = 0;   // "&Esporta dati..."
+    virtual void SaveExport() = 0;   // "E&sporta dati..."
     virtual void FilterButton() = 0;   // the Filter button's state, then its menu
     virtual void SearchColumn(int column, const QString& typed) = 0;   // the search dialog on a column
     virtual void PopupSearch() = 0;   // "&Cerca"

@@ -58,6 +58,8 @@ QAction* FindMenuAction(const QWidget& window, const QString& name)
     return nullptr;
 }
 
+// Within one menu each underlined letter is one entry's: an open menu chooses by it, and two
+// entries of one letter would choose neither.
 MainWindowMenus MainWindowMenus::Build(QMainWindow& w, const QString& programTitle)
 {
     MainWindowMenus m;
@@ -82,7 +84,7 @@ MainWindowMenus MainWindowMenus::Build(QMainWindow& w, const QString& programTit
 
     m.mnuView = topMenu(w, "mnuView", QStringLiteral("&Visualizza"));
     m.mnuViewToolbar = entry(m.mnuView, "mnuViewToolbar", QStringLiteral("&Barra degli strumenti"), true);
-    m.mnuViewStatusBar = entry(m.mnuView, "mnuViewStatusBar", QStringLiteral("Barra di &Stato"), true);
+    m.mnuViewStatusBar = entry(m.mnuView, "mnuViewStatusBar", QStringLiteral("Barra di S&tato"), true);
     m.mnuHideSection = entry(m.mnuView, "mnuHideSection", QStringLiteral("&Sezione"), true);
     for (QAction* a : {m.mnuViewToolbar, m.mnuViewStatusBar, m.mnuHideSection}) a->setChecked(true);
     m.mnuView->addSeparator();
@@ -143,7 +145,7 @@ MainWindowMenus MainWindowMenus::Build(QMainWindow& w, const QString& programTit
     m.mnuNewVendita = entry(m.mnuOperation, "mnuNewVendita", QStringLiteral("Nuova &Vendita..."));
     m.mnuNewFornitura = entry(m.mnuOperation, "mnuNewFornitura", QStringLiteral("Nuova &Fornitura..."));
     m.mnuNewArticolo = entry(m.mnuOperation, "mnuNewArticolo", QStringLiteral("Nuovo &Articolo..."));
-    m.mnuFind_Articolo = entry(m.mnuOperation, "mnuFind_Articolo", QStringLiteral("Cerca &Articolo..."));
+    m.mnuFind_Articolo = entry(m.mnuOperation, "mnuFind_Articolo", QStringLiteral("&Cerca Articolo..."));
     QMenu* notCompleted = submenu(m.mnuOperation, "mnuNotCompleted", QStringLiteral("Cerca operazioni non completate"));
     m.mnuNotCompleted_Vendite = entry(notCompleted, "mnuNotCompleted_Vendite", QStringLiteral("Vendite"));
     m.mnuNotCompleted_Forniture = entry(notCompleted, "mnuNotCompleted_Forniture", QStringLiteral("Forniture"));
@@ -158,12 +160,12 @@ MainWindowMenus MainWindowMenus::Build(QMainWindow& w, const QString& programTit
     m.cmdPreview = entry(m.mnuPrintFunc, "cmdPreview", QStringLiteral("&Anteprima"));
     m.mnuPrint = entry(m.mnuPrintFunc, "mnuPrint", QStringLiteral("Stampa &diretta"));
     m.mnuPrintExport = entry(m.mnuPrintFunc, "mnuPrintExport", QStringLiteral("&Esporta stampa"));
-    m.mnuSave = entry(m.mnuPrintFunc, "mnuSave", QStringLiteral("&Esporta dati..."));
+    m.mnuSave = entry(m.mnuPrintFunc, "mnuSave", QStringLiteral("E&sporta dati..."));
     m.mnuViewWebBrowser = entry(m.mnuPrintFunc, "mnuViewWebBrowser", QStringLiteral("&Web Browser..."));
     m.mnuPrintFunc->addSeparator();
     m.mnuPrintLabel = entry(m.mnuPrintFunc, "mnuPrintLabel", QStringLiteral("S&tampa Etichette"));
     m.mnuFiscalPrint = entry(m.mnuPrintFunc, "mnuFiscalPrint", QStringLiteral("&Ristampa scontrino"));
-    m.mnuFiscalPrint_Ricevuta = entry(m.mnuPrintFunc, "mnuFiscalPrint_Ricevuta", QStringLiteral("Rist&ampa ricevuta"));
+    m.mnuFiscalPrint_Ricevuta = entry(m.mnuPrintFunc, "mnuFiscalPrint_Ricevuta", QStringLiteral("Ristampa r&icevuta"));
     for (QAction* a :
          {m.mnuPrintFunc->menuAction(), m.mnuSave, m.mnuPrintLabel, m.mnuFiscalPrint, m.mnuFiscalPrint_Ricevuta})
         viewCommand(a);
@@ -186,7 +188,7 @@ MainWindowMenus MainWindowMenus::Build(QMainWindow& w, const QString& programTit
     m.mnuLabelSetting
         = entry(m.mnuToolsOptions, "mnuLabelSetting", QStringLiteral("Impostazione stampa &Etichette..."));
     m.mnuTicketSetting
-        = entry(m.mnuToolsOptions, "mnuTicketSetting", QStringLiteral("Impostazione stampa &Ricevute..."));
+        = entry(m.mnuToolsOptions, "mnuTicketSetting", QStringLiteral("Impostazione stampa R&icevute..."));
     m.mnuToolsOptions->addSeparator();
     m.mnuOmegaNet = entry(m.mnuToolsOptions, "mnuOmegaNet", QStringLiteral("Omega Net (test)..."));
     m.mnuTools->addSeparator();

@@ -27,7 +27,7 @@ public:
 
     // "&Anteprima" (1), "Stampa &diretta" (0), "&Esporta stampa" (2).
     void Report(int16_t mode);
-    // "&Esporta dati...": the library's export of the shown rows.
+    // "E&sporta dati...": the library's export of the shown rows.
     void SaveData();
     // "&Web Browser...": the shown rows in the browser, every field.
     void WebBrowser();

@@ -101,7 +101,8 @@ frmBackupRestore::frmBackupRestore(QWidget* parent) : ModalDialog(parent)
 
     m_optCopyData = option("optCopyData", QStringLiteral("&Dati delle Forniture e delle Vendite"));
     m_optCopyAllData = option("optCopyAllData", QStringLiteral("Copia &Tutto l'archivio"));
-    m_optMoveData = option("optMoveData", QStringLiteral("&Archivio di manutenzione"));
+    // One letter, one control: Alt+A is "Avvia".
+    m_optMoveData = option("optMoveData", QStringLiteral("Archivio di &manutenzione"));
     m_lblMoveData
         = new QLabel(QStringLiteral("Gestisce lo spostamento automatico dell'intero archivio di manutenzione, "
                                     "un copia locale rimane disponibile in caso di annullamento."),

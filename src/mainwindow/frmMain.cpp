@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -702,8 +703,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         default: break;
         }
     }
-    // Keys reach the window before its controls.
-    if (e->type() == QEvent::KeyPress) {
+    // Keys reach the window before its controls, but not those meant for a menu: an open menu
+    // hands a letter none of its entries has on to the menu bar, and that to the window.
+    if (e->type() == QEvent::KeyPress && !QApplication::activePopupWidget()
+        && !qobject_cast<QMenuBar*>(QApplication::focusWidget())) {
         auto* w = qobject_cast<QWidget*>(watched);
         if (w && w->window() == this && !m_unloaded) {
             const auto* key = static_cast<QKeyEvent*>(e);

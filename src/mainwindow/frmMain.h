@@ -110,7 +110,7 @@ public:
     // The sale ("Vendite") or supply ("Forniture") window on the document `oid` of the shown
     // view, or on a new one when `oid` is 0.
     void OpenDocumentForm(const QString& table, qint64 oid);
-    // "&Ristampa scontrino", "S&tampa Etichette" and "Rist&ampa ricevuta" on the grid's row.
+    // "&Ristampa scontrino", "S&tampa Etichette" and "Ristampa r&icevuta" on the grid's row.
     void mnuFiscalPrint_Click();
     void mnuPrintLabel_Click();
     void mnuFiscalPrint_Ricevuta_Click();

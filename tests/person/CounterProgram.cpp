@@ -107,12 +107,13 @@ void CounterProgram::addDeliveryLayout(testshop::ShopBuilder& shop, qint64 suppl
 
 bool CounterProgram::isChild() { return qEnvironmentVariableIsSet(kParentConfig); }
 
-QProcess* CounterProgram::startChild(const QString& test)
+QProcess* CounterProgram::startChild(const QString& test, const QList<std::pair<QString, QString>>& extra)
 {
     auto* child = new QProcess;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kParentConfig), qEnvironmentVariable("XDG_CONFIG_HOME"));
     env.insert(QString::fromLatin1(kParentData), qEnvironmentVariable("XDG_DATA_HOME"));
+    for (const auto& [name, value] : extra) env.insert(name, value);
     child->setProcessEnvironment(env);
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child->start(QCoreApplication::applicationFilePath(),
@@ -133,7 +134,6 @@ bool CounterProgram::waitForLine(QProcess& child, const QByteArray& line, int ti
     ADD_FAILURE() << "the child program never said " << line.toStdString() << ":\n" << out.toStdString();
     return false;
 }
-
 
 void CounterProgram::logIn()
 {

@@ -23,7 +23,8 @@ protected:
 
     // The program in a process of its own, for what only a process can suffer (a kill): this
     // executable running the test `test` on this test's shop. The caller owns the process.
-    static QProcess* startChild(const QString& test);
+    // `env` is set in the child's environment over this one's.
+    static QProcess* startChild(const QString& test, const QList<std::pair<QString, QString>>& env = {});
     // True in such a child.
     static bool isChild();
     // Reads the child's output until that line came; false (the test failed) when it ended before.

@@ -95,7 +95,7 @@ void Person::poll()
         finish(QString());
         return;
     }
-    giveBackActivation();
+    if (m_windowManager) giveBackActivation();
     if (m_steps.front().ready && !m_steps.front().ready()) {
         schedule();
         return;

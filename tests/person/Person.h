@@ -23,6 +23,13 @@ public:
     // A step on a pick list: its search box clicked, `typed` typed there, OK. With a title,
     // the list must be the one of that title.
     Person& picks(const QString& what, const QString& typed, const QString& title = QString());
+    // The screen has no window manager: no one gives the keys back to a window when the one
+    // that had them closes, and a window takes them only when the program gives them.
+    Person& withoutWindowManager()
+    {
+        m_windowManager = false;
+        return *this;
+    }
     // Starts the steps in the event loop about to run; once they are all done (or a check
     // failed, or `timeoutMs` passed), every event loop is left.
     void start(int timeoutMs = 60000);
@@ -81,6 +88,7 @@ private:
     std::deque<Step> m_steps;
     QString m_stuck;
     bool m_finished = false;
+    bool m_windowManager = true;
 };
 
 // The main window of the running program.

@@ -2,6 +2,7 @@
 // question before an edited script is dropped, the script files through the dialogs, the
 // test print on the printer chosen in the list, and the previews.
 #include "PrintShop.h"
+#include "AltLetters.h"
 
 #include "base/AppError.h"
 #include "core/configuration/Configuration.h"
@@ -660,4 +661,25 @@ TEST_F(PrintSettingsTest, ThePrinterSetUpAndThePreviewsTakeTheirAnswerLines)
                             QStringLiteral("INPUT: [frmLabelPreview] Anteprima"),
                             QStringLiteral("INPUT: [PickRowDialog] Seleziona - Ricevute: Numero"),
                             QStringLiteral("INPUT: [frmTicketPreview] Anteprima")}));
+}
+
+// Alt and a letter in the settings and preview windows: each underlined letter presses its own
+// button, and none types into the script or a measure.
+TEST_F(PrintSettingsTest, EveryUnderlinedLetterPressesItsControlAndNoneTypes)
+{
+    auto target = std::make_shared<PreviewTarget>(QSizeF(210, 297), QSize(1200, 900));
+    struct Case {
+        const char* window;
+        std::function<std::unique_ptr<QWidget>()> make;
+    };
+    const std::vector<Case> cases {
+        {"frmLabelPrintSetting", [] { return std::make_unique<frmLabelPrintSetting>(); }},
+        {"frmTicketPrintSetting", [] { return std::make_unique<frmTicketPrintSetting>(); }},
+        {"frmLabelPreview", [target] { return std::make_unique<frmLabelPreview>(target); }},
+        {"frmTicketPreview", [target] { return std::make_unique<frmTicketPreview>(target); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QWidget> window = c.make();
+        EXPECT_EQ(altletters::Faults(*window), QStringList()) << c.window;
+    }
 }

@@ -113,7 +113,8 @@ frmImportData::frmImportData(QWidget* owner) : ModalDialog(owner), m_model(std::
                                 QStringLiteral("Inserisce un nuovo articolo con i dati di questo elemento"));
     m_cmdModify = CommandButton(this, "cmdModify", QStringLiteral("&Modifica"),
                                 QStringLiteral("Modifica l'articolo associato"));
-    m_chkAuto = new QCheckBox(QStringLiteral("&Automatico"), this);
+    // One letter, one control: Alt+A is "Associa".
+    m_chkAuto = new QCheckBox(QStringLiteral("Au&tomatico"), this);
     m_chkAuto->setObjectName(QStringLiteral("chkAuto"));
     m_chkAuto->setToolTip(QStringLiteral("Inserisce in automatico eventuali articoli nuovi"));
     m_cmdImport = CommandButton(this, "cmdImport", QStringLiteral("&Importa Carico"),

@@ -1,7 +1,4 @@
 #include "ModalDialog.h"
-#include <QApplication>
-#include <QPointer>
-#include <QTimer>
 
 bool ModalDialog::runModal()
 {
@@ -21,18 +18,7 @@ void ModalDialog::done(int result)
     // close: closing it would also delete a window made to delete itself on close. Those
     // that watch it still hear that it ended, as they would from a shown one.
     if (isVisible()) {
-        const QPointer<QWidget> owner = parentWidget() ? parentWidget()->window() : nullptr;
         QDialog::done(result);
-        // The window it was opened from takes the keys back when nothing else took them: a
-        // counter's bare screen has no window manager to give them. Looked at once the closing
-        // has settled, so that a window opened right after this one keeps them.
-        if (owner)
-            QTimer::singleShot(0, owner, [owner] {
-                QWidget* waiting = QApplication::activeModalWidget();
-                if (owner && !QApplication::activeWindow() && owner->isVisible() && owner->isEnabled()
-                    && (!waiting || waiting == owner))
-                    owner->activateWindow();
-            });
         return;
     }
     if (result == QDialog::Accepted)

@@ -500,7 +500,8 @@ void RowEditor::addToList(ListSlot& slot)
 {
     auto candidates = m_data.GetReferenceTable(slot.name);
     auto picked = PickRowDialog::Pick(*candidates, slot.def->DisplayFields, QString(), this);
-    if (picked) change([&] { m_data.AddToList(slot.name, *picked); });
+    // The row added is the one "Togli" takes out next, as a person who just added it expects.
+    if (picked && change([&] { m_data.AddToList(slot.name, *picked); })) slot.box->Grid()->SetBookmark(*picked);
 }
 
 void RowEditor::removeFromList(ListSlot& slot, qint64 member)
