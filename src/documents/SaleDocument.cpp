@@ -156,6 +156,7 @@ bool SaleDocument::complete()
     if (!editPayment()) return false;
     m_document->SetValue(QStringLiteral("Completato"), true);
     m_document->Update();
+    storedComplete();
 
     m_busy = true;
     sendFiscalReceipt();
