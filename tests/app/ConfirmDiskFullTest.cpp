@@ -1,11 +1,11 @@
-// A supply confirmed at the counter while the disk is full (strace's error injection: ENOSPC on
-// one write of the database, in turn on each of the confirm's writes, or on every write from
-// the completion on). The program runs headless and a cashier answers it a line at a time
-// through a pipe, as it asks. Whatever write the disk refuses, the operator is told whether the
-// supply was kept open, registered or given up; the file holds it whole or not at all (open,
-// noted, and on screen while the window keeps it), and the stock is the first stock plus the
-// loads the file holds. Confirmed again once the disk takes writes, the delivery counts once;
-// given up while the disk is still full, the next start gives it up.
+// A sale or a supply confirmed at the counter while the disk is full (strace's error injection:
+// ENOSPC on one write of the database, in turn on each of the confirm's writes, or on every
+// write from the completion on). The program runs headless and a cashier answers it a line at a
+// time through a pipe, as it asks. Whatever write the disk refuses, the operator is told whether
+// the document was kept open, registered or given up; the file holds it whole or not at all
+// (open, noted, and on screen while the window keeps it), and the stock is the first stock moved
+// by the lines the file holds. Confirmed again once the disk takes writes, the document counts
+// once; given up while the disk is still full, the next start gives it up.
 #if defined(MV_MIRTAVOLIA_EXE) && defined(MV_MVTOOL_EXE)
 #include "TestEnvironment.h"
 #include <QDir>
@@ -27,9 +27,54 @@
 
 namespace confirmdiskfull {
 
-const QString kKeptOpen = QString::fromUtf8("La fornitura non è stata registrata e resta aperta com'era");
-const QString kRegistered = QString::fromUtf8("La fornitura è stata registrata.");
-const QString kLost = QString::fromUtf8("La fornitura non è stata registrata: è stata annullata");
+// What tells the sale's run from the supply's.
+struct Kind {
+    const char* name;
+    const char* command;   // the main window's
+    const char* window;
+    const char* table;
+    const char* lines;
+    const char* quantity;
+    int sign;   // what a line does to the stock
+    const char* payments;
+    const char* keptOpen;
+    const char* registered;
+    const char* lost;
+    const char* giveUp;   // the question "Annulla" asks
+    const char* undone;   // the next start's count of what it gave up
+    double after;   // the stock of 8001 once the document is confirmed
+};
+
+const Kind kSupply {"Supply",
+                    "<Fornitura>",
+                    "frmForniture",
+                    "Forniture",
+                    "CaricoArticoli",
+                    "ValoreCarico",
+                    +1,
+                    "AcquistoFornitori",
+                    "La fornitura non è stata registrata e resta aperta com'era",
+                    "La fornitura è stata registrata.",
+                    "La fornitura non è stata registrata: è stata annullata",
+                    "Confermi l'annullamento della Fornitura ?",
+                    "Annullati i documenti rimasti aperti: 1 fornitura",
+                    101};
+const Kind kSale {"Sale",
+                  "<Vendita>",
+                  "frmVendite",
+                  "Vendite",
+                  "ScaricoArticoli",
+                  "ValoreScarico",
+                  -1,
+                  "PagamentiCliente",
+                  "La vendita non è stata registrata e resta aperta com'era",
+                  "La vendita è stata registrata.",
+                  "La vendita non è stata registrata: è stata annullata",
+                  "Confermi l'annullamento della vendita ?",
+                  "Annullati i documenti rimasti aperti: 1 vendita",
+                  99};
+
+QString u8(const char* text) { return QString::fromUtf8(text); }
 
 // A home of its own: settings, data, runtime and temporary folders.
 struct Home {
@@ -169,68 +214,78 @@ private:
     qsizetype m_asked = 0;
 };
 
-// The person at the counter: logs in, books a delivery of two articles from the supplier and
-// confirms it; after a confirm that failed, confirms again (the disk has room again) or gives
-// the supply up (it has not). Then closes the program.
+// The person at the counter: logs in, makes the document of two articles (a delivery from the
+// supplier, a sale to the occasional customer) and confirms it; after a confirm that failed,
+// confirms again (the disk has room again) or gives the document up (it has not). Then closes
+// the program.
 struct Cashier {
+    explicit Cashier(const Kind& kind) : kind(kind) { }
+
     enum class Then { ConfirmAgain, GiveUp };
+    const Kind& kind;
     Then then = Then::ConfirmAgain;
     // At the message that tells what the failed confirm left, the file is looked at.
     std::function<void(const QString& message)> told;
 
     QStringList scans;
     QString failure;   // the error shown, empty when none
-    QString outcome;   // what the operator was told the supply became
+    QString outcome;   // what the operator was told the document became
     bool givingUp = false;
     bool done = false;
+
+    bool completed(const Home& home) const
+    {
+        return home.value(QStringLiteral("SELECT count(*) FROM %1 WHERE Completato").arg(u8(kind.table))).toInt() > 0;
+    }
 
     // The answer to one question; none to stop.
     std::optional<QString> answer(const QString& q, const Home& home)
     {
-        const auto is = [&](const char* start) { return q.startsWith(QString::fromUtf8(start)); };
-        if (is("INPUT: [frmSelectOper]")) return QStringLiteral("Amministratore");
-        if (is("INPUT: [frmPassword]")) return QString();
-        if (is("INPUT: [frmMain]")) {
-            // The delivery is booked until the file holds it completed, or it was given up.
-            if (done || givingUp
-                || home.value(QStringLiteral("SELECT count(*) FROM Forniture WHERE Completato")).toInt() > 0)
-                return QStringLiteral("<Chiudi>");
+        const auto is = [&](const QString& start) { return q.startsWith(start); };
+        if (is(QStringLiteral("INPUT: [frmSelectOper]"))) return QStringLiteral("Amministratore");
+        if (is(QStringLiteral("INPUT: [frmPassword]"))) return QString();
+        if (is(QStringLiteral("INPUT: [frmMain]"))) {
+            // The document is made until the file holds it completed, or it was given up.
+            if (done || givingUp || completed(home)) return QStringLiteral("<Chiudi>");
             scans = {QStringLiteral("8001"), QStringLiteral("8004")};
-            return QStringLiteral("<Fornitura>");
+            return u8(kind.command);
         }
-        if (is("INPUT: [PickRowDialog]")) {
+        if (is(QStringLiteral("INPUT: [PickRowDialog]"))) {
             if (q.contains(QStringLiteral("Fornitori"))) return QStringLiteral("Forno Rossi");
             if (q.contains(QStringLiteral("Tipi Documento"))) return QStringLiteral("Bolla");
             if (q.contains(QStringLiteral("Tipi Pagamento"))) return QStringLiteral("Contanti");
+            if (q.contains(QStringLiteral("Clienti"))) return QString();
         }
-        if (is("INPUT: [RowEditor]")) return QString();
-        if (is("INPUT: [frmForniture]")) {
+        if (is(QStringLiteral("INPUT: [RowEditor]"))) return QString();
+        if (is(QStringLiteral("INPUT: [%1]").arg(u8(kind.window)))) {
             if (!scans.isEmpty()) return scans.takeFirst();
-            if (givingUp) return QStringLiteral("<cancel>");
+            // Given up, or confirmed with the next sale waiting empty: the window is closed.
+            if (givingUp || completed(home)) {
+                done = done || !givingUp;
+                return QStringLiteral("<cancel>");
+            }
             if (!outcome.isEmpty() && then == Then::GiveUp) {
                 givingUp = true;
                 return QStringLiteral("<Annulla>");
             }
             return QStringLiteral("<Conferma>");
         }
-        if (is("MSGBOX: ") && q.contains(QStringLiteral("Visualizzare dettagli ?"))) {
+        if (is(QStringLiteral("MSGBOX: ")) && q.contains(QStringLiteral("Visualizzare dettagli ?"))) {
             if (failure.isEmpty()) failure = q;
             return QStringLiteral("No");
         }
-        if (is("MSGBOX: ") && (q.contains(kKeptOpen) || q.contains(kRegistered) || q.contains(kLost))) {
+        if (is(QStringLiteral("MSGBOX: "))
+            && (q.contains(u8(kind.keptOpen)) || q.contains(u8(kind.registered)) || q.contains(u8(kind.lost)))) {
             outcome = q.mid(8);
             if (told) told(outcome);
             return QStringLiteral("OK");
         }
-        if (is("MSGBOX: Operazione confermata.")) {
+        if (is(QStringLiteral("MSGBOX: Operazione confermata."))) {
             done = true;
             return QStringLiteral("Cancel");
         }
-        if (is("MSGBOX: Confermi l'annullamento della Fornitura ?")) return QStringLiteral("Yes");
-        if (is("MSGBOX: Annullamento effettuato.")) {
-            done = true;
-            return QStringLiteral("No");
-        }
+        if (is(QStringLiteral("MSGBOX: ") + u8(kind.giveUp))) return QStringLiteral("Yes");
+        if (is(QStringLiteral("MSGBOX: Annullamento effettuato."))) return QStringLiteral("No");
         ADD_FAILURE() << "a question the cashier does not know: " << q.toStdString();
         return std::nullopt;
     }
@@ -249,31 +304,34 @@ struct Cashier {
     }
 };
 
-// What the file holds: its supplies, their state, and the stock against the loads it holds.
+// What the file holds: its documents, their state, and the stock against their lines.
 struct Stored {
-    int supplies = 0, completed = 0, noted = 0, loads = 0, payments = 0;
-    bool stockIsLoads = false;   // each article: its first stock plus the loads of it the file holds
+    int documents = 0, completed = 0, noted = 0, lines = 0, payments = 0;
+    bool stockIsLines = false;   // each article: its first stock moved by the lines of it the file holds
 
-    static Stored of(const Home& home)
+    static Stored of(const Home& home, const Kind& k)
     {
         Stored s;
-        s.supplies = home.value(QStringLiteral("SELECT count(*) FROM Forniture")).toInt();
-        s.completed = home.value(QStringLiteral("SELECT count(*) FROM Forniture WHERE Completato")).toInt();
-        s.noted = home.value(QStringLiteral("SELECT count(*) FROM _objdb_open WHERE Tabella = 'Forniture'")).toInt();
-        s.loads = home.value(QStringLiteral("SELECT count(*) FROM CaricoArticoli")).toInt();
-        s.payments = home.value(QStringLiteral("SELECT count(*) FROM AcquistoFornitori")).toInt();
-        s.stockIsLoads
-            = home.value(QStringLiteral(
-                             "SELECT count(*) FROM Articoli a WHERE ValoreScorta <> "
-                             "(CASE Codice WHEN '8001' THEN 100 ELSE 40 END) + "
-                             "(SELECT coalesce(sum(ValoreCarico), 0) FROM CaricoArticoli c WHERE c.objParent = a.OID)"))
-                  .toInt()
+        const auto count = [&](const char* sql, const char* table) {
+            return home.value(QString::fromLatin1(sql).arg(u8(table))).toInt();
+        };
+        s.documents = count("SELECT count(*) FROM %1", k.table);
+        s.completed = count("SELECT count(*) FROM %1 WHERE Completato", k.table);
+        s.noted = count("SELECT count(*) FROM _objdb_open WHERE Tabella = '%1'", k.table);
+        s.lines = count("SELECT count(*) FROM %1", k.lines);
+        s.payments = count("SELECT count(*) FROM %1", k.payments);
+        s.stockIsLines = home.value(QStringLiteral("SELECT count(*) FROM Articoli a WHERE ValoreScorta <> "
+                                                   "(CASE Codice WHEN '8001' THEN 100 ELSE 40 END) + %1 * "
+                                                   "(SELECT coalesce(sum(%2), 0) FROM %3 l WHERE l.objParent = a.OID)")
+                                        .arg(k.sign)
+                                        .arg(u8(k.quantity), u8(k.lines)))
+                             .toInt()
             == 0;
         return s;
     }
 };
 
-class ConfirmDiskFull : public ::testing::Test {
+class ConfirmDiskFull : public ::testing::TestWithParam<const Kind*> {
 protected:
     static void SetUpTestSuite()
     {
@@ -309,12 +367,12 @@ protected:
     }
 
     // The n-th writes of the database (as strace counts the program's writes) from the confirm
-    // on, in a run where nothing fails: from the answer that confirms to the message that says
-    // the supply was confirmed; and of them, the completion's, after the payment's editor.
+    // on, in a run where nothing fails: from the answer that confirms to the beep that says the
+    // document was confirmed; and of them, the completion's, after the payment's editor.
     struct Writes {
         QList<int> all, completion;
     };
-    Writes confirmWrites()
+    Writes confirmWrites(const Kind& kind)
     {
         const Home h = fresh();
         const QString trace = h.root + QStringLiteral("/trace.txt");
@@ -322,7 +380,7 @@ protected:
                         {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-s"), QStringLiteral("80"),
                          QStringLiteral("-e"), QStringLiteral("trace=pwrite64,write"), QStringLiteral("-o"), trace});
         EXPECT_TRUE(program.started());
-        Cashier cashier;
+        Cashier cashier(kind);
         EXPECT_EQ(cashier.serve(program, h), 0);
         EXPECT_TRUE(cashier.done);
         EXPECT_TRUE(cashier.failure.isEmpty()) << cashier.failure.toStdString();
@@ -330,6 +388,7 @@ protected:
         QFile f(trace);
         if (!f.open(QIODevice::ReadOnly)) return {};
         static const QRegularExpression line(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
+        const QString window = QStringLiteral("INPUT: [%1]").arg(u8(kind.window));
         QString main;
         int writes = 0;
         Writes moments;
@@ -347,10 +406,10 @@ protected:
                     moments.completion << writes;
                 }
             } else if (args.contains(program.logPath())) {
-                // The supply window's last question is the one "<Conferma>" answers; the
-                // confirm ends at the message that offers the next supply.
-                if (args.contains(QStringLiteral("Operazione confermata"))) break;
-                if (args.contains(QStringLiteral("INPUT: [frmForniture]"))) moments.all.clear();
+                // The window's last question is the one "<Conferma>" answers; the confirm ends
+                // with its beep.
+                if (args.contains(QStringLiteral("\"BEEP: "))) break;
+                if (args.contains(window)) moments.all.clear();
                 if (args.contains(QStringLiteral("INPUT: [RowEditor]"))) moments.completion.clear();
             }
         }
@@ -363,10 +422,11 @@ protected:
 
 QString ConfirmDiskFull::s_strace;
 
-// The disk refuses one write, in turn each of the confirm's: the supply ends completed once.
-TEST_F(ConfirmDiskFull, OneWriteRefusedAtTheConfirmLeavesTheSupplyWholeAndItCountsOnce)
+// The disk refuses one write, in turn each of the confirm's: the document ends completed once.
+TEST_P(ConfirmDiskFull, OneWriteRefusedAtTheConfirmLeavesTheDocumentWholeAndItCountsOnce)
 {
-    const Writes moments = confirmWrites();
+    const Kind& kind = *GetParam();
+    const Writes moments = confirmWrites(kind);
     ASSERT_FALSE(moments.completion.isEmpty());
     ASSERT_GT(moments.all.size(), moments.completion.size());
     // Every write of the completion (the confirm's last ones), and a few of those before it.
@@ -383,47 +443,49 @@ TEST_F(ConfirmDiskFull, OneWriteRefusedAtTheConfirmLeavesTheSupplyWholeAndItCoun
                          QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
                          QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1").arg(when)});
         ASSERT_TRUE(program.started());
-        Cashier cashier;
+        Cashier cashier(kind);
         cashier.told = [&](const QString& message) {
-            const Stored s = Stored::of(h);
-            EXPECT_TRUE(s.stockIsLoads);
-            if (message.contains(kKeptOpen)) {
-                // Still on screen: open in the file, noted, its two loads counted once.
-                EXPECT_EQ(s.supplies, 1);
+            const Stored s = Stored::of(h, kind);
+            EXPECT_TRUE(s.stockIsLines);
+            if (message.startsWith(u8(kind.keptOpen))) {
+                // Still on screen: open in the file, noted, its two lines counted once.
+                EXPECT_EQ(s.documents, 1);
                 EXPECT_EQ(s.completed, 0);
                 EXPECT_EQ(s.noted, 1);
-                EXPECT_EQ(s.loads, 2);
-            } else if (message.contains(kRegistered)) {
+                EXPECT_EQ(s.lines, 2);
+            } else if (message.startsWith(u8(kind.registered))) {
                 EXPECT_EQ(s.completed, 1);
                 EXPECT_EQ(s.noted, 0);
             } else {
-                EXPECT_EQ(s.supplies, 0);
-                EXPECT_EQ(s.loads, 0);
+                EXPECT_EQ(s.documents, 0);
+                EXPECT_EQ(s.lines, 0);
             }
         };
         EXPECT_EQ(cashier.serve(program, h), 0) << program.lines().join(u'\n').toStdString();
         if (!cashier.failure.isEmpty()) {
             ++failed;
             EXPECT_TRUE(cashier.failure.contains(QStringLiteral("disco pieno"))) << cashier.failure.toStdString();
-            EXPECT_FALSE(cashier.outcome.isEmpty()) << "the operator is told what became of the supply";
+            EXPECT_FALSE(cashier.outcome.isEmpty()) << "the operator is told what became of the document";
         }
-        const Stored s = Stored::of(h);
-        EXPECT_EQ(s.supplies, 1);
+        const Stored s = Stored::of(h, kind);
+        EXPECT_EQ(s.documents, 1);
         EXPECT_EQ(s.completed, 1);
         EXPECT_EQ(s.noted, 0);
-        EXPECT_EQ(s.loads, 2);
+        EXPECT_EQ(s.lines, 2);
         EXPECT_EQ(s.payments, 1);
-        EXPECT_TRUE(s.stockIsLoads) << "the delivery counts once";
-        EXPECT_EQ(h.value(QStringLiteral("SELECT ValoreScorta FROM Articoli WHERE Codice = '8001'")).toDouble(), 101.0);
+        EXPECT_TRUE(s.stockIsLines) << "the document counts once";
+        EXPECT_EQ(h.value(QStringLiteral("SELECT ValoreScorta FROM Articoli WHERE Codice = '8001'")).toDouble(),
+                  kind.after);
     }
     EXPECT_EQ(failed, tried.size()) << "every write tried is one of the confirm's";
 }
 
-// The disk stays full from the completion on: the supply is kept open, then given up; the
-// give-up cannot be written either, and the next start gives the supply up, its stock back.
-TEST_F(ConfirmDiskFull, ASupplyGivenUpOnAFullDiskIsGivenUpAtTheNextStart)
+// The disk stays full from the completion on: the document is kept open, then given up; the
+// give-up cannot be written either, and the next start gives the document up, its stock back.
+TEST_P(ConfirmDiskFull, ADocumentGivenUpOnAFullDiskIsGivenUpAtTheNextStart)
 {
-    const Writes moments = confirmWrites();
+    const Kind& kind = *GetParam();
+    const Writes moments = confirmWrites(kind);
     ASSERT_FALSE(moments.completion.isEmpty());
     const Home h = fresh();
     {
@@ -432,34 +494,38 @@ TEST_F(ConfirmDiskFull, ASupplyGivenUpOnAFullDiskIsGivenUpAtTheNextStart)
                          QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
                          QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1+").arg(moments.completion.first())});
         ASSERT_TRUE(program.started());
-        Cashier cashier;
+        Cashier cashier(kind);
         cashier.then = Cashier::Then::GiveUp;
         cashier.serve(program, h);
-        EXPECT_TRUE(cashier.outcome.startsWith(kKeptOpen)) << program.lines().join(u'\n').toStdString();
+        EXPECT_TRUE(cashier.outcome.startsWith(u8(kind.keptOpen))) << program.lines().join(u'\n').toStdString();
         EXPECT_TRUE(cashier.givingUp);
         EXPECT_FALSE(program.lines().filter(QStringLiteral("Errore in annullamento dati")).isEmpty())
             << "the give-up could not be written either";
     }
-    Stored s = Stored::of(h);
-    EXPECT_EQ(s.supplies, 1);
+    Stored s = Stored::of(h, kind);
+    EXPECT_EQ(s.documents, 1);
     EXPECT_EQ(s.completed, 0);
     EXPECT_EQ(s.noted, 1) << "left noted for the next start";
-    EXPECT_TRUE(s.stockIsLoads);
+    EXPECT_TRUE(s.stockIsLines);
 
     Program again(h, QString(), {});
     ASSERT_TRUE(again.started());
-    Cashier closing;
+    Cashier closing(kind);
     closing.done = true;
     EXPECT_EQ(closing.serve(again, h), 0);
-    EXPECT_FALSE(again.lines().filter(QStringLiteral("Annullati i documenti rimasti aperti: 1 fornitura")).isEmpty())
-        << again.lines().join(u'\n').toStdString();
-    s = Stored::of(h);
-    EXPECT_EQ(s.supplies, 0);
-    EXPECT_EQ(s.loads, 0);
+    EXPECT_FALSE(again.lines().filter(u8(kind.undone)).isEmpty()) << again.lines().join(u'\n').toStdString();
+    s = Stored::of(h, kind);
+    EXPECT_EQ(s.documents, 0);
+    EXPECT_EQ(s.lines, 0);
     EXPECT_EQ(s.noted, 0);
-    EXPECT_TRUE(s.stockIsLoads);
+    EXPECT_TRUE(s.stockIsLines);
     EXPECT_EQ(h.value(QStringLiteral("SELECT ValoreScorta FROM Articoli WHERE Codice = '8001'")).toDouble(), 100.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Counter, ConfirmDiskFull, ::testing::Values(&kSale, &kSupply),
+                         [](const ::testing::TestParamInfo<const Kind*>& info) {
+                             return std::string(info.param->name);
+                         });
 
 }   // namespace confirmdiskfull
 
