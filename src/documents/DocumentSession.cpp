@@ -4,6 +4,7 @@
 #include "core/seams/CounterServices.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
+#include "objdb/SqlConnection.h"
 #include "DocumentOperator.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "core/seams/MainWindowServices.h"
@@ -39,6 +40,7 @@ void DocumentTransaction::begin(const std::shared_ptr<DBEngine>& engine, bool wh
     commit();
     m_engine = engine;
     m_open = true;
+    m_lost = false;
     m_level = 0;
     if (!engine) return;
     const int before = engine->TransactionLevel();
@@ -55,8 +57,30 @@ void DocumentTransaction::commit()
     if (!m_open) return;
     m_open = false;
     const auto engine = m_engine.lock();
-    if (engine && m_level > 0 && engine->TransactionLevel() == m_level) engine->CommitTransaction();
+    const int level = m_level;
     m_level = 0;
+    if (!engine || level <= 0 || engine->TransactionLevel() != level) return;
+    try {
+        engine->CommitTransaction();
+    } catch (...) {
+        m_lost = true;
+        throw;
+    }
+}
+
+bool DocumentTransaction::survived()
+{
+    if (!m_open || m_level <= 0) return !m_lost;
+    const auto engine = m_engine.lock();
+    if (!engine || !engine->IsOpen() || engine->TransactionLevel() != m_level || engine->sql().inTransaction())
+        return true;
+    // The engine still counts a transaction the file no longer holds: ended here, so that
+    // nothing waits on it.
+    m_open = false;
+    m_lost = true;
+    m_level = 0;
+    engine->RollbackTransaction();
+    return false;
 }
 
 void DocumentTransaction::rollback()
@@ -191,14 +215,24 @@ const DocumentDescription& documentDescription(DocumentKind kind)
         .amountField = QStringLiteral("ImportoVendita"),
         .paymentTime = QStringLiteral("DataPagamento"),
         .picks = {{QStringLiteral("Cliente"), QStringLiteral("ClienteDefault"), false}},
-        .texts = {.giveUp = QStringLiteral("Confermi l'annullamento della vendita ?"),
-                  .noRows = QStringLiteral("Nessun articolo\r\rDevi inserire gli articoli della vendita..."),
-                  .notFound = QStringLiteral("Vendita non trovata"),
-                  .addFailed = QStringLiteral("Impossibile aggiungere la vendita"),
-                  .editFailed = QStringLiteral("Impossibile modificare la Vendita"),
-                  // The next sale follows at once, whatever ended the one before.
-                  .nextAfterConfirm = QString(),
-                  .nextAfterCancel = QString()}};
+        .texts
+        = {.giveUp = QStringLiteral("Confermi l'annullamento della vendita ?"),
+           .noRows = QStringLiteral("Nessun articolo\r\rDevi inserire gli articoli della vendita..."),
+           .notFound = QStringLiteral("Vendita non trovata"),
+           .addFailed = QStringLiteral("Impossibile aggiungere la vendita"),
+           .editFailed = QStringLiteral("Impossibile modificare la Vendita"),
+           // The next sale follows at once, whatever ended the one before.
+           .nextAfterConfirm = QString(),
+           .nextAfterCancel = QString(),
+           .keptOpen = QString::fromUtf8("La vendita non è stata registrata e resta aperta com'era: "
+                                         "confermarla di nuovo, rimossa la causa dell'errore, o annullarla."),
+           .registered = QString::fromUtf8("La vendita è stata registrata."),
+           .lost = QString::fromUtf8("La vendita non è stata registrata: è stata annullata con i suoi articoli."),
+           .editKeptOpen = QString::fromUtf8(
+               "Le modifiche alla vendita non sono state registrate e restano aperte: confermarle di nuovo, "
+               "rimossa la causa dell'errore, o annullarle."),
+           .editLost
+           = QString::fromUtf8("Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era.")}};
     static const DocumentDescription supply {
         .table = QStringLiteral("Forniture"),
         .dateField = QStringLiteral("DataFornitura"),
@@ -215,7 +249,16 @@ const DocumentDescription& documentDescription(DocumentKind kind)
            .addFailed = QStringLiteral("Impossibile aggiungere la fornitura"),
            .editFailed = QStringLiteral("Impossibile modificare la fornitura"),
            .nextAfterConfirm = QStringLiteral("Operazione confermata.\r\rVuoi effettuare una nuova Fornitura ?"),
-           .nextAfterCancel = QStringLiteral("Annullamento effettuato.\r\rVuoi effettuare una nuova Fornitura ?")}};
+           .nextAfterCancel = QStringLiteral("Annullamento effettuato.\r\rVuoi effettuare una nuova Fornitura ?"),
+           .keptOpen = QString::fromUtf8("La fornitura non è stata registrata e resta aperta com'era: "
+                                         "confermarla di nuovo, rimossa la causa dell'errore, o annullarla."),
+           .registered = QString::fromUtf8("La fornitura è stata registrata."),
+           .lost = QString::fromUtf8("La fornitura non è stata registrata: è stata annullata con i suoi articoli."),
+           .editKeptOpen = QString::fromUtf8(
+               "Le modifiche alla fornitura non sono state registrate e restano aperte: confermarle di nuovo, "
+               "rimossa la causa dell'errore, o annullarle."),
+           .editLost = QString::fromUtf8(
+               "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era.")}};
     return kind == DocumentKind::Sale ? sale : supply;
 }
 
@@ -271,7 +314,6 @@ bool DocumentSession::AddDocument()
 {
     const bool afterEdit = m_editing;
     m_editing = false;
-    m_confirmFailed = false;
     startingNew(afterEdit);
     m_transaction.begin(m_db.GetEngine());
     try {
@@ -317,7 +359,6 @@ bool DocumentSession::EditDocument(TableData* dataSet)
         if (m_document->HasNoCurrentRow())
             throw AppError::object(AppError::kGenericCode, AppTitle(), m_description.texts.notFound);
         m_editing = true;
-        m_confirmFailed = false;
         editOpened();
         show();
         return true;
@@ -374,10 +415,10 @@ void DocumentSession::Release()
 // An edit given up goes back to the document as it was opened. Its lines, the stock they
 // moved, its voucher uses and points were stored as the operator made them, inside the edit's
 // transaction: undoing the header's pending changes and committing would keep them under the
-// old total. An edit whose confirm failed keeps what the confirm stored, as a new document does.
+// old total.
 void DocumentSession::endGivenUp(std::unique_ptr<TableData> document)
 {
-    if (m_editing && !m_confirmFailed) {
+    if (m_editing) {
         document.reset();
         m_transaction.rollback();
         return;
@@ -455,9 +496,12 @@ DocumentSession::After DocumentSession::Confirm()
 {
     if (!m_document || m_busy) return After::Stay;
     bool edited = false;
+    bool headerStored = false;
+    m_storedComplete = false;
     try {
         if (!readyToConfirm()) return After::Stay;
         m_document->Update();
+        headerStored = true;
         if (m_rows->IsEmpty()) {
             message(m_description.texts.noRows, int(Msg::OKOnly) + Msg::Exclamation);
             return After::Stay;
@@ -469,13 +513,10 @@ DocumentSession::After DocumentSession::Confirm()
         drop();
         m_busy = false;
     } catch (...) {
-        // The window unloads, and giving the document up settles what is open.
         const AppError e = CurrentError();
         m_busy = false;
-        m_confirmFailed = true;
         confirmFailed();
-        ShowErrorDetails(e, QStringLiteral("Errore in conferma dati: \r\r") + e.description);
-        return After::Unload;
+        return confirmFailure(e, headerStored);
     }
     afterConfirm();
     if (edited && m_description.editEndsSession) return After::Unload;
@@ -484,6 +525,50 @@ DocumentSession::After DocumentSession::Confirm()
         && message(m_description.texts.nextAfterConfirm, int(Msg::OKCancel) + Msg::Question) != Msg::OK)
         return After::Unload;
     return AddDocument() ? After::Next : After::Unload;
+}
+
+// A confirm that failed on the way (a full disk, the file kept busy by another counter, a rule
+// that refused) leaves the document whole in the file, one way or the other, and the operator
+// is told which. Not yet stored completed, it stays on screen as it was before the confirm, for
+// the operator to confirm again once the cause is gone, or to give up: nothing typed is lost,
+// and the file still notes it open. Stored completed (what failed came after: a receipt, the
+// move to the archive), it is confirmed, its transaction ended now. A transaction the file
+// refused to commit was rolled back whole by the engine: a new document is gone with its
+// lines, an edited one is as it was before the edit.
+DocumentSession::After DocumentSession::confirmFailure(const AppError& e, bool headerStored)
+{
+    enum class Left { KeptOpen, Registered, Lost } left = Left::KeptOpen;
+    if (!m_transaction.survived()) {
+        left = Left::Lost;
+    } else if (m_storedComplete) {
+        left = Left::Registered;
+        try {
+            m_transaction.commit();
+        } catch (...) {
+            left = Left::Lost;
+        }
+    } else if (headerStored && m_document && !m_document->HasNoCurrentRow()) {
+        // What the confirm set on the header and could not store goes: the document reads as
+        // the file holds it, not completed.
+        try {
+            m_document->CancelUpdate();
+        } catch (...) {
+            // The header shows what it held: the next confirm stores it again.
+        }
+    }
+    ShowErrorDetails(e, QStringLiteral("Errore in conferma dati: \r\r") + e.description);
+    const DocumentDescription::Texts& t = m_description.texts;
+    switch (left) {
+    case Left::KeptOpen:
+        message(m_editing ? t.editKeptOpen : t.keptOpen, int(Msg::OKOnly) + Msg::Exclamation);
+        show();
+        return After::Stay;
+    case Left::Registered: message(t.registered, int(Msg::OKOnly) + Msg::Information); break;
+    case Left::Lost: message(m_editing ? t.editLost : t.lost, int(Msg::OKOnly) + Msg::Exclamation); break;
+    }
+    // Settled: nothing is left for the window's unload to give up.
+    drop();
+    return After::Unload;
 }
 
 DocumentSession::After DocumentSession::Cancel()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+struct AppError;
 class BarcodeTarget;
 class DBEngine;
 class Database;
@@ -38,14 +39,21 @@ public:
     DocumentTransaction& operator=(const DocumentTransaction&) = delete;
 
     void begin(const std::shared_ptr<DBEngine>& engine, bool whole = false);
+    // A commit the file refuses (a full disk) ends the transaction all the same: the engine
+    // rolls back everything it held, and lost() says so until the next begin.
     void commit();
     void rollback();
     bool isOpen() const { return m_open; }
+    bool lost() const { return m_lost; }
+    // After a failure inside the transaction: false (and lost() from then on) when the file
+    // gave the whole transaction up on its own, as it may on a full disk.
+    bool survived();
 
 private:
     std::weak_ptr<DBEngine> m_engine;
     int m_level = 0;
     bool m_open = false;
+    bool m_lost = false;
 };
 
 // A row's key (OID) kept as text in the settings: 0 when missing or not a key.
@@ -116,6 +124,14 @@ struct DocumentDescription {
         QString editFailed;   // the title of an edit's failure
         QString nextAfterConfirm;   // whether the next document follows a confirmed one; empty: it does
         QString nextAfterCancel;   // the same after one given up
+        // What a confirm that failed left: the document still open on screen, confirmed after
+        // all (what failed came after it was stored), or given up whole by the file.
+        QString keptOpen;
+        QString registered;
+        QString lost;
+        // The same for an edit of a completed document.
+        QString editKeptOpen;
+        QString editLost;
     } texts;
 
     const QString& counterpart() const { return picks.front().field; }
@@ -226,13 +242,17 @@ protected:
     // The document and its rows (null: none) handed to what works on them.
     virtual void bindRows();
     // Confirm: a check before anything is stored (false: the document stays open); the
-    // document completed (false: it stays open); after its transaction was committed; a
-    // failure on the way; and, the document done, before the next one.
+    // document completed (false: it stays open; storedComplete() once it is stored completed);
+    // after its transaction was committed; a failure on the way; and, the document done,
+    // before the next one.
     virtual bool readyToConfirm() { return true; }
     virtual bool complete() = 0;
     virtual void completed() { }
     virtual void confirmFailed() { }
     virtual void afterConfirm() { }
+
+    // complete() stored the document completed: from here on a failure leaves it confirmed.
+    void storedComplete() { m_storedComplete = true; }
 
     Database& m_db;
     DocumentOperator& m_op;
@@ -243,12 +263,13 @@ protected:
     std::unique_ptr<TableData> m_rows;
     std::function<void()> m_onDropped;
     bool m_editing = false;
-    bool m_confirmFailed = false;   // the edit's confirm failed on the way: what it stored stays
     bool m_busy = false;
 
 private:
     void show();
     void drop();
+    After confirmFailure(const AppError& e, bool headerStored);
 
     bool m_codeBoxRegistered = false;
+    bool m_storedComplete = false;
 };

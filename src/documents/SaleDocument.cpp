@@ -157,6 +157,7 @@ bool SaleDocument::complete()
     if (!editPayment()) return false;
     m_document->SetValue(QStringLiteral("Completato"), true);
     m_document->Update();
+    storedComplete();
 
     m_busy = true;
     sendFiscalReceipt();

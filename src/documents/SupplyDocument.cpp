@@ -2,12 +2,15 @@
 
 #include "core/configuration/Configuration.h"
 #include "objdb/Database.h"
+#include "objdb/DatabaseOperation.h"
 #include "DocumentOperator.h"
 #include "SupplierLinks.h"
 #include "core/helpers/SystemHelpers.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
 #include "base/UiServices.h"
+
+#include <optional>
 
 namespace {
 
@@ -95,18 +98,25 @@ bool SupplyDocument::complete()
         return true;
     }
     if (!editPayment()) return false;
+    std::optional<bool> paid;
+    if (settings().Use_PagamentoForniture) {
+        int answer;
+        do {
+            answer = message(QString::fromUtf8("CONFERMA OPZIONE:\r\rLa Fornitura è stata Pagata?"),
+                             int(Msg::YesNoCancel) + Msg::Question + Msg::DefaultButton3);
+        } while (answer != Msg::Yes && answer != Msg::No);
+        paid = answer == Msg::Yes;
+    }
+    // The supplier's links come with the completion or not at all: a supply whose confirm
+    // failed, and is then given up, leaves its articles as they were.
+    DatabaseOperation completion(m_db);
     // Every article delivered is one of the supplier's, linked once however many rows it has.
     (void)LinkArticlesToSupplier(*m_document, *m_rows);
-    if (settings().Use_PagamentoForniture) {
-        int paid;
-        do {
-            paid = message(QString::fromUtf8("CONFERMA OPZIONE:\r\rLa Fornitura è stata Pagata?"),
-                           int(Msg::YesNoCancel) + Msg::Question + Msg::DefaultButton3);
-        } while (paid != Msg::Yes && paid != Msg::No);
-        m_document->SetValue(QStringLiteral("Pagato"), paid == Msg::Yes);
-    }
+    if (paid) m_document->SetValue(QStringLiteral("Pagato"), *paid);
     m_document->SetValue(QStringLiteral("Completato"), true);
     m_document->Update();
+    completion.Commit();
+    storedComplete();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "base/FileOps.h"
 #include "core/seams/MainWindowServices.h"
 #include "OperationWindows.h"
+#include "RestoredDocuments.h"
 #include "SaveReminder.h"
 #include "core/helpers/SystemHelpers.h"
 #include "objdb/TableData.h"
@@ -467,6 +468,7 @@ bool BackupRestore::Session::copyPeriod()
         // articles and customers are older than the working file's, whose stock and points
         // they would put back.
         DatabaseOperation whole(*destination.db);
+        if (r.restore) MatchDocumentsToArchive(*source.db, *destination.db, t.name, oids);
         if (!copyRows(*source.db, *destination.db, t.name, oids, sink(), t.name != kRicevute && related()))
             return false;
         whole.Commit();
@@ -573,6 +575,7 @@ int BackupRestore::Recover()
             for (const auto& [name, oids] : j.tables) {
                 if (oids.isEmpty() || !origin.db->Tables().Contains(name)) continue;
                 DatabaseOperation whole(*destination.db);
+                if (destination.db == m_setup.working) MatchDocumentsToArchive(*origin.db, *destination.db, name, oids);
                 if (!copyRows(*origin.db, *destination.db, name, oids, nullptr, j.copyRelated))
                     throw AppError::object(AppError::kGenericCode, AppTitle(),
                                            QStringLiteral("Completamento dello spostamento dei dati <") + name

@@ -268,6 +268,70 @@ TEST_F(TwoCounters, NumbersTakenAtBothCountersAreStoredDifferent)
     }
 }
 
+// A row waiting at one counter whose OID a row of the same table took meanwhile (a program
+// that did not take its numbers from the file's counter): it is stored under the next free
+// OID, and its sale counts it as it counts any new row, a voucher use as a line.
+TEST_F(TwoCounters, ARowStoredUnderANewOidCountsInItsSale)
+{
+    const qint64 rossi = addCustomer("Rossi", "C9");
+    const qint64 article = articleWith("O", 100);
+    struct Case {
+        const char* name;
+        const char* total;
+        // The row made pending in the sale; and the row the other program stores under its OID.
+        std::function<std::unique_ptr<TableData>(TableData& sale)> pending;
+        std::function<QString(qint64 oid)> taken;
+    };
+    const std::vector<Case> cases = {
+        {"a sale line", "ImportoVendita", [article](TableData& sale) { return pendingLine(sale, article, 2); },
+         [article](qint64 oid) {
+             return QString("INSERT INTO ScaricoArticoli (OID, objParent, ValoreScarico, ImportoScarico, Progressivo) "
+                            "VALUES (%1, %2, 0, 0, 900)")
+                 .arg(oid)
+                 .arg(article);
+         }},
+        {"a voucher use", "ImportoBuoni",
+         [this, rossi](TableData& sale) { return pendingUse(sale, addVoucher(rossi, "Buono O", "50"), "6"); },
+         [](qint64 oid) {
+             return QString("INSERT INTO BuoniVendite (OID, ImportoUtilizzatoVendita) VALUES (%1, 0)").arg(oid);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto sale = document(a(), "Vendite", rossi);
+        auto row = c.pending(*sale);
+        const qint64 pending = row->GetOID();
+        shop.rawExec(c.taken(pending));
+        row->Update();
+        sale->Update();
+        expectNoRefusal();
+        EXPECT_NE(row->GetOID(), pending);
+        EXPECT_EQ(storedMoney("Vendite", c.total, sale->GetOID()), eur("6"));
+        if (c.total == QString("ImportoBuoni")) {
+            EXPECT_EQ(storedMoney("BuoniClienti", "ImportoUtilizzato", row->GetParentKey().toLongLong()), eur("6"));
+        }
+    }
+}
+
+// A voucher use added without an amount takes what is left of its voucher and stores itself
+// again from the sale's rule: stored under a new OID, it still counts once in the sale.
+TEST_F(TwoCounters, AVoucherUseTakingWhatIsLeftUnderANewOidCountsOnce)
+{
+    const qint64 rossi = addCustomer("Rossi", "C8");
+    const qint64 voucher = addVoucher(rossi, "Buono P", "20");
+    auto sale = document(a(), "Vendite", rossi);
+    auto uses = sale->GetReference("BuoniUtilizzati");
+    uses->NewRow();
+    uses->SetParent(voucher);
+    shop.rawExec(
+        QString("INSERT INTO BuoniVendite (OID, ImportoUtilizzatoVendita) VALUES (%1, 0)").arg(uses->GetOID()));
+    uses->Update();
+    sale->Update();
+    expectNoRefusal();
+    EXPECT_EQ(storedMoney("Vendite", "ImportoBuoni", sale->GetOID()), eur("20"));
+    EXPECT_EQ(storedMoney("BuoniClienti", "ImportoUtilizzato", voucher), eur("20"));
+}
+
 #ifdef MV_MVTOOL_EXE
 // Two developer tools selling at once on one file, each 100 units of one article in a sale of
 // 100 lines: every line is stored and the stock drops by exactly 200.

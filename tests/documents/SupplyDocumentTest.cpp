@@ -205,19 +205,26 @@ TEST_F(SupplyForm, CancelDeletesTheNewSupplyAndTakesItsStockBack)
     EXPECT_TRUE(suppliersOf(mele).isEmpty()) << "only a confirmed supply links its articles";
 }
 
-TEST_F(SupplyForm, AnErrorWhileConfirmingIsReportedAndTheFormUnloads)
+TEST_F(SupplyForm, AnErrorWhileConfirmingIsReportedAndTheSupplyStaysOpen)
 {
     ASSERT_TRUE(start(grossista));
     scan(QStringLiteral("A1"));
+    const qint64 oid = supply->supply()->GetOID();
     // The articles' supplier links cannot be written: the confirm fails half way.
     db().RunQuery(QStringLiteral("DROP TABLE [Articoli$Fornitori]"));
-    answer({QStringLiteral("No")});   // no details of the error
+    answer({QStringLiteral("No"), QStringLiteral("OK")});   // no details of the error
 
-    EXPECT_EQ(supply->Confirm(), SupplyDocument::After::Unload);
-    ASSERT_EQ(prompts().size(), 1);
+    EXPECT_EQ(supply->Confirm(), SupplyDocument::After::Stay);
+    ASSERT_EQ(prompts().size(), 2);
     EXPECT_TRUE(prompts().first().contains(QStringLiteral("Errore in conferma dati: ")))
         << prompts().first().toStdString();
+    EXPECT_EQ(prompts()[1],
+              QString::fromUtf8("La fornitura non è stata registrata e resta aperta com'era: confermarla "
+                                "di nuovo, rimossa la causa dell'errore, o annullarla."));
     EXPECT_FALSE(prompts().contains(kAgain));
+    ASSERT_TRUE(supply->isOpen());
+    EXPECT_EQ(supply->supply()->GetOID(), oid);
+    EXPECT_FALSE(row(kForniture, oid)->GetBoolValue(QStringLiteral("Completato")));
 }
 
 TEST_F(SupplyForm, AnEditedSupplyIsAskedOnlyAboutItsPaymentAndCloses)

@@ -5,6 +5,8 @@
 
 #include "core/configuration/Configuration.h"
 #include "core/seams/RegisterNews.h"
+#include "objdb/DBEngine.h"
+#include "objdb/SqlConnection.h"
 #include "objdb/ui/ObjDataGrid.h"
 #include "documents/ui/frmForniture.h"
 
@@ -123,6 +125,46 @@ TEST_F(SupplyWindow, ACodeScannedWhileTheSupplyIsConfirmedIsNotAddedToIt)
     EXPECT_EQ(stockOf(mele), 11);
     EXPECT_EQ(stockOf(pere), 5);
     EXPECT_EQ(suppliersOf(pere), QList<qint64>());
+}
+
+// The file refuses the completion (a full disk): the window stays on the supply as it was, its
+// rows and total shown, ready for the operator to confirm again once the disk has room; then
+// the delivery is loaded once.
+TEST_F(SupplyWindow, AConfirmTheFileRefusesKeepsTheSupplyOnScreenToConfirmAgain)
+{
+    frmForniture& w = open();
+    scan(QStringLiteral("A1"));
+    scan(QStringLiteral("A1"));
+    scan(QStringLiteral("B1"));
+    const qint64 oid = w.document().supply()->GetOID();
+    db().GetEngine()->sql().execScript(
+        QStringLiteral("CREATE TEMP TRIGGER full BEFORE UPDATE OF Completato ON Forniture WHEN NEW.Completato "
+                       "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END"));
+
+    // The payment's editor, no details of the error, and what became of the supply.
+    answer({QString(), QStringLiteral("No"), QStringLiteral("OK")});
+    child<QPushButton>(w, "cmdConfirm")->click();
+    EXPECT_EQ(prompts().last(),
+              QString::fromUtf8("La fornitura non è stata registrata e resta aperta com'era: confermarla di nuovo, "
+                                "rimossa la causa dell'errore, o annullarla."));
+    EXPECT_NE(mainWindow.codeBox, nullptr) << "the window is still there";
+    EXPECT_EQ(w.document().supply()->GetOID(), oid);
+    EXPECT_EQ(rows(), (QStringList {QStringLiteral("A1 2"), QStringLiteral("B1 1")}));
+    EXPECT_EQ(text(w, "lblTotale"), QStringLiteral("4,00"));
+    EXPECT_EQ(w.focusWidget(), w.codeBox());
+    EXPECT_TRUE(child<QPushButton>(w, "cmdConfirm")->isEnabled());
+    EXPECT_FALSE(row(kForniture, oid)->GetBoolValue(QStringLiteral("Completato")));
+    EXPECT_EQ(stockOf(mele), 12);
+
+    db().GetEngine()->sql().execScript(QStringLiteral("DROP TRIGGER temp.full"));
+    answer({QString(), QStringLiteral("Cancel")});
+    child<QPushButton>(w, "cmdConfirm")->click();
+    EXPECT_TRUE(row(kForniture, oid)->GetBoolValue(QStringLiteral("Completato")));
+    EXPECT_EQ(count(kForniture), 1);
+    EXPECT_EQ(stockOf(mele), 12);
+    EXPECT_EQ(stockOf(pere), 6);
+    EXPECT_EQ(suppliersOf(mele), QList<qint64> {grossista});
+    EXPECT_EQ(mainWindow.codeBox, nullptr) << "the window has unloaded";
 }
 
 TEST_F(SupplyWindow, TheDocumentNumberIsWrittenInCapitalsAndF4NarrowsTheSearch)

@@ -1,6 +1,7 @@
 // A receipt restored while its sale stays in the working file: the sale's lines (and the
 // stock they took) are the working file's, however the sale changed since the save. A sale
-// the restore copies itself is the archive's, lines and all, with no rule run on the way.
+// the restore copies itself is the archive's, lines and all, and the stock is what its lines
+// take: what the lines changed since the save took is given back.
 #include "BackupShop.h"
 #include "base/Currency.h"
 #include "KilledChild.h"
@@ -127,7 +128,7 @@ TEST_F(KeptSale, AReceiptRestoredLeavesItsSaleAsTheWorkingFileHasIt)
 
 TEST_F(KeptSale, ASaleOfThePeriodRestoredIsTheArchives)
 {
-    const double stockB = stock("B");
+    const double stockA = stock("A"), stockB = stock("B");
     // From the last day of February: the sale is one of the period's, copied itself.
     ASSERT_EQ(run(restore(2, 28)), BackupRestore::Outcome::Completed);
 
@@ -142,7 +143,8 @@ TEST_F(KeptSale, ASaleOfThePeriodRestoredIsTheArchives)
     EXPECT_EQ(linesOf(sold), "A:3") << "the line of B added since the save is gone with its link";
     EXPECT_EQ(linesTotal(sold), total(sold));
     EXPECT_EQ(strayLines(), 0);
-    EXPECT_EQ(stock("B"), stockB) << "rows travel without rules: nothing recomputed";
+    EXPECT_EQ(stock("A"), stockA + 2) << "the two of A sold since the save come back";
+    EXPECT_EQ(stock("B"), stockB + 2) << "the line of B added since the save gives its stock back";
 }
 
 // A restore with deletion killed: the next start copies the period again (receipts before
@@ -153,6 +155,7 @@ struct CrashCase {
     int fromMonth, fromDay;
     const char* killAt;   // the progress text the run dies at
     std::string lines;   // the sale's afterwards
+    double stockBack;   // what comes back to the stock of A and of B
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
@@ -188,15 +191,16 @@ TEST_P(KeptSaleCrash, AMoveFinishedAfterACrashLeavesTheSaleAsItsCopyWouldHave)
     EXPECT_EQ(oids(backupPath(), "Ricevute"), QList<qint64> {}) << "the move was finished";
     EXPECT_EQ(linesOf(sold), c.lines);
     EXPECT_EQ(strayLines(), 0);
-    EXPECT_EQ(stock("A"), stockA);
-    EXPECT_EQ(stock("B"), stockB);
+    EXPECT_EQ(stock("A"), stockA + c.stockBack);
+    EXPECT_EQ(stock("B"), stockB + c.stockBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Backup, KeptSaleCrash,
-    ::testing::Values(CrashCase {"ReceiptOnlyKilledAtTheDeletion", 3, 1, "Eliminazione dati", "A:5,B:2"},
-                      CrashCase {"SaleOfThePeriodKilledBeforeItsCopy", 2, 28, "Ripristino dei dati <Vendite>", "A:3"}),
-    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Backup, KeptSaleCrash,
+                         ::testing::Values(CrashCase {"ReceiptOnlyKilledAtTheDeletion", 3, 1, "Eliminazione dati",
+                                                      "A:5,B:2", 0},
+                                           CrashCase {"SaleOfThePeriodKilledBeforeItsCopy", 2, 28,
+                                                      "Ripristino dei dati <Vendite>", "A:3", 2}),
+                         [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 // A save replaces the customers of its sales in the archive: there a customer's vouchers
 // become the working file's, but for one that an archived sale used, which stays with its use.

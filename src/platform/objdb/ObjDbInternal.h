@@ -405,6 +405,10 @@ std::pair<RowPtr, const RefSchema*> ownerOf(TableData::Impl& d, RowState& row);
 void raiseReferenceEvent(Database& db, const std::shared_ptr<DBEngine>& engine, const RowPtr& owner,
                          const RefSchema* ref, TableData* member, bool before);
 QString rowKey(const RowState& row);
+// A row stored under another OID than the one it was made with (another program stored a row
+// under it meanwhile): the marks the rules put on it before the store follow it, so that the
+// rules after the store still find them.
+void renumberMarks(Database& db, const RowState& row, qint64 previous);
 // The OID of the row of `table` whose field equals key (empty key: the row where it is empty); 0 when none.
 qint64 findByKey(DBEngine& engine, TableSchema& table, const QString& keyField, const QVariant& key);
 

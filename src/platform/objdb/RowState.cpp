@@ -475,7 +475,9 @@ void writeRow(Database& db, const RowPtr& rowPtr)
             // Another program on the same file took this OID: take the next free one.
             if (e.number != errorNumber(UniqueViolation) || !e.description.contains(QStringLiteral(".OID"))) throw;
             row.engine->forgetOidCache();
+            const qint64 taken = row.oid;
             row.oid = row.engine->allocateOid(t.name);
+            renumberMarks(db, row, taken);
             write(insert);
         }
         if (row.joinOwner && row.joinRef) {

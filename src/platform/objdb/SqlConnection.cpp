@@ -311,7 +311,19 @@ QString SqlConnection::openSavepoint(bool write)
 void SqlConnection::releaseSavepoint(const QString& name)
 {
     if (m_openSavepoints == 1 && m_writing && m_beforeWriteEnds) m_beforeWriteEnds();
-    prepare(savepointTexts(depthOf(name)).release).exec();
+    try {
+        prepare(savepointTexts(depthOf(name)).release).exec();
+    } catch (const AppError&) {
+        // Released last, the savepoint that is the transaction commits it: refused (a full
+        // disk), the transaction is rolled back whole, never left open holding the lock.
+        if (m_openSavepoints == 1) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_openSavepoints = 0;
+            m_writing = false;
+            m_versionAfterOwnWrite = fileVersion();
+        }
+        throw;
+    }
     --m_openSavepoints;
     if (m_openSavepoints > 0 || !m_writing) return;
     m_writing = false;

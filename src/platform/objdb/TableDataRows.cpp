@@ -41,6 +41,15 @@ struct ReferenceEventGuard {
         m_db.inReferenceEvents().insert(key);
     }
     ~ReferenceEventGuard() { m_db.inReferenceEvents().remove(m_key); }
+    // The row was stored under another OID: a store of it from the rules after the store
+    // (a voucher use taking what is left of its voucher) raises no events of its own either.
+    void follow(const QString& key)
+    {
+        if (key == m_key) return;
+        m_db.inReferenceEvents().remove(m_key);
+        m_db.inReferenceEvents().insert(key);
+        m_key = key;
+    }
     Database& m_db;
     QString m_key;
 };
@@ -111,9 +120,10 @@ void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
     // that hold them short of their article. Looked at under the lock just taken, so that no
     // other counter adds a line between the look and the deletion.
     if (const QString child = childRowsOf(db, *d.engine, *d.schema, row->oid); !child.isEmpty()) {
-        db.refuse(td.tableName(), QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
-                                                 "elementi di <%2>")
-                                      .arg(captionOf(td), child));
+        db.refuse(td.tableName(),
+                  QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
+                                 "elementi di <%2>")
+                      .arg(captionOf(td), child));
         return;
     }
     if (itfSetData* h = d.schema->handler) h->OnDeleteRow(td);
@@ -235,6 +245,7 @@ void TableData::Update()
         }
         writeRow(db, row);
         if (events) {
+            guard->follow(rowKey(*row));
             d->newListRow = wasNew;
             try {
                 raiseReferenceEvent(db, d->engine, owner, ref, this, false);

@@ -393,6 +393,22 @@ QString markKey(const TableData& td, const QString& mark)
 }
 }
 
+void objdb::renumberMarks(Database& db, const RowState& row, qint64 previous)
+{
+    const auto prefix = [&](qint64 oid) {
+        return QStringLiteral("%1|%2|%3|").arg(quintptr(row.engine)).arg(row.schema->name.toLower()).arg(oid);
+    };
+    const QString from = prefix(previous);
+    QSet<QString>& marks = db.marks();
+    QStringList moved;
+    for (const QString& k : marks)
+        if (k.startsWith(from)) moved << k;
+    for (const QString& k : moved) {
+        marks.remove(k);
+        marks.insert(prefix(row.oid) + k.mid(from.size()));
+    }
+}
+
 bool TableData::TestAndMark(const QString& mark)
 {
     const QString k = markKey(*this, mark);

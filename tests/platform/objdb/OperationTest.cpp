@@ -4,6 +4,7 @@
 #include "base/Currency.h"
 #include "objdb/DatabaseOperation.h"
 #include "objdb/ObjDbError.h"
+#include "objdb/SqlConnection.h"
 #include <gtest/gtest.h>
 
 using namespace fixture;
@@ -105,6 +106,30 @@ TEST(ObjDbOperation, ALineRefusedAfterItsWriteAsTheFirstWriteGoesAlone)
         EXPECT_EQ(s.count("Riga"), commit ? 1 : 0);
         EXPECT_EQ(l.stock(), commit ? 8.0 : 10.0);
     }
+}
+
+// A transaction whose commit the file refuses (a full disk as the log is written; here a rule
+// the file checks only at the commit) is rolled back whole, and the connection holds no
+// transaction and no lock afterwards: the next change is stored on its own.
+TEST(ObjDbOperation, ACommitTheFileRefusesLeavesNoTransactionOpen)
+{
+    Shop s(newDatabasePath("operation-commit-refused"));
+    Lines l(s);
+    s.engine->sql().execScript(
+        "PRAGMA foreign_keys = ON; CREATE TABLE commitParent (id INTEGER PRIMARY KEY); "
+        "CREATE TABLE commitRefused (p INTEGER REFERENCES commitParent(id) DEFERRABLE INITIALLY DEFERRED); "
+        "CREATE TEMP TRIGGER refuse AFTER INSERT ON Riga BEGIN INSERT INTO commitRefused VALUES (1); END");
+    s.engine->BeginWholeTransaction();
+    l.add(2);
+    EXPECT_THROW(s.engine->CommitTransaction(), AppError);
+    EXPECT_EQ(s.engine->TransactionLevel(), 0);
+    EXPECT_FALSE(s.engine->sql().inTransaction());
+    EXPECT_EQ(s.count("Riga"), 0);
+
+    s.engine->sql().execScript("DROP TRIGGER temp.refuse");
+    l.add(1);
+    EXPECT_FALSE(s.engine->sql().inTransaction());
+    EXPECT_EQ(s.count("Riga"), 1);
 }
 
 }   // namespace
