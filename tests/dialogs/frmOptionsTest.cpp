@@ -322,9 +322,10 @@ TEST_F(frmOptionsTest, RepairTellsWhatItTookOutOfEitherFile)
           "CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
           "SELECT x FROM c");
     frmOptions w;
+    w.show();
     ui->addAnswer(QStringLiteral("Yes"));
     ui->addAnswer(QStringLiteral("Yes"));
-    w.RepairDatabase();
+    control<QPushButton>(w, "cmdRepairDB")->click();
     const QString removed = QStringLiteral("Dal database < %1 > sono stati eliminati gli oggetti che il programma non "
                                            "aveva creato: %2");
     ASSERT_FALSE(messageBoxes().isEmpty());

@@ -303,6 +303,7 @@ public:
             if (seen > m_image.pages() || trunk > m_image.pages()) return false;
             m_free.insert(trunk);
             const QByteArray t = m_image.page(trunk);
+            if (t.size() < qsizetype(m_usable)) return false;
             const quint32 leaves = bigEndian(t, 4, 4);
             if (leaves > m_usable / 4 - 2) return false;
             for (quint32 i = 0; i < leaves; ++i) m_free.insert(bigEndian(t, 8 + 4 * i, 4));

@@ -337,6 +337,17 @@ QString plainDefinition(const TableDefinition& t, const QString& as)
              t.withoutRowid ? QStringLiteral(" WITHOUT ROWID") : QString());
 }
 
+bool tableNamed(sqlite3* db, const QString& name)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT 1 FROM main.sqlite_master WHERE name = ? COLLATE NOCASE", -1, &st, nullptr);
+    const QByteArray n = name.toUtf8();
+    sqlite3_bind_text(st, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    const bool found = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_finalize(st);
+    return found;
+}
+
 void rebuildPlain(sqlite3* db, const QString& table, const QString& sql, const QString& what)
 {
     const std::optional<TableDefinition> t = readTable(sql);
@@ -352,8 +363,9 @@ void rebuildPlain(sqlite3* db, const QString& table, const QString& sql, const Q
         while (sqlite3_step(st) == SQLITE_ROW) stored << quoted(columnText(st, 0));
         sqlite3_finalize(st);
     }
-    const QString plain = QStringLiteral("objdb_plain");
-    run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoted(plain)), what);
+    // A name no table of the file has, whatever tables it holds.
+    QString plain = QStringLiteral("objdb_plain");
+    for (int n = 2; tableNamed(db, plain); ++n) plain = QStringLiteral("objdb_plain%1").arg(n);
     run(db, plainDefinition(*t, plain), what);
     const QString columns = stored.join(QStringLiteral(", "));
     run(db, QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3").arg(quoted(plain), columns, quoted(table)), what);
