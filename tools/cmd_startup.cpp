@@ -50,7 +50,7 @@ int repair(const QStringList& args)
     LoadConfiguration();
     SetDatabaseDefinitionFactory([] { return std::make_shared<DB>(); });
     const DatabaseRepair::Result r = DatabaseRepair().Repair(path, QFileInfo(path).absolutePath());
-    if (!r.foreignLog.isEmpty()) mvtool::out(ForeignLogNotice(r.foreignLog));
+    for (const QString& notice : r.notices(path)) mvtool::out(notice);
     mvtool::out(
         QStringLiteral("integrity before: %1").arg(QString(r.integrityBefore).replace(u'\n', QStringLiteral("; "))));
     mvtool::out(QStringLiteral("size: %1 -> %2 bytes").arg(r.sizeBefore).arg(r.sizeAfter));

@@ -499,11 +499,13 @@ void frmOptions::RepairDatabase()
             == Msg::Yes;
     };
     try {
-        DatabaseRepair().RepairFiles(m_txtWorkDir->text(),
-                                     m_frameBackupRestore->isHidden() ? QString() : m_txtBkpDir->text(),
-                                     settings().MaintenanceMode, steps);
+        const QStringList notices = DatabaseRepair().RepairFiles(
+            m_txtWorkDir->text(), m_frameBackupRestore->isHidden() ? QString() : m_txtBkpDir->text(),
+            settings().MaintenanceMode, steps);
         QApplication::restoreOverrideCursor();
-        ui().msgBox(QStringLiteral("Recupero completato"), int(Msg::OKOnly) + int(Msg::Information), g_strMsgTitle);
+        QString done = QStringLiteral("Recupero completato");
+        for (const QString& notice : notices) done += QStringLiteral("\r\r") + notice;
+        ui().msgBox(done, int(Msg::OKOnly) + int(Msg::Information), g_strMsgTitle);
         frmMessage::unloadInstance();
     } catch (...) {
         const AppError e = CurrentError();

@@ -251,4 +251,38 @@ TEST_F(MirtavoliaExecutable, AHeadlessRunSaysNothingOfThePlatform)
     const QString errors = QString::fromUtf8(p->readAllStandardError());
     EXPECT_FALSE(errors.contains(QStringLiteral("This plugin does not support"))) << errors.toStdString();
 }
+
+// A working file someone put a trigger into (one that would rename the operators at the
+// program's first write) is refused at the start with a message naming the trigger and the
+// file; nobody logs in, and the file stays byte for byte as it was.
+TEST_F(MirtavoliaExecutable, AWorkingFileHoldingATriggerIsRefusedAtTheStart)
+{
+    run({QStringLiteral("Yes")});
+    ASSERT_TRUE(QFile::exists(databasePath()));
+    column(QStringLiteral("CREATE TRIGGER Azzera AFTER INSERT ON _objdb_connections BEGIN "
+                          "UPDATE Operatori SET Nome = 'PWNED'; END"));
+    QFile f(databasePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    int exitCode = -1;
+    const QStringList log = run({QStringLiteral("No"), QStringLiteral("No")}, &exitCode);
+    const QString refusal = QStringLiteral("Il database < %1 > contiene oggetti che il programma non ha creato "
+                                           "(trigger <Azzera>): non viene aperto né modificato")
+                                .arg(databasePath());
+    const QStringList boxes = messageBoxes(log);
+    ASSERT_EQ(boxes.size(), 2) << log.join(u'|').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("MSGBOX: Inizializzazione database fallita")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(refusal)) << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[1].endsWith(QStringLiteral("Database non inizializzato...\r\rVuoi cambiare le impostazioni ?")))
+        << boxes[1].toStdString();
+    EXPECT_TRUE(log.filter(QStringLiteral("[frmSelectOper]")).isEmpty());
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(column(QStringLiteral("SELECT Nome FROM Operatori ORDER BY Nome")),
+              (QVariantList {QStringLiteral("Amministratore"), QStringLiteral("Operatore")}));
+}
 #endif

@@ -389,3 +389,37 @@ TEST_F(DatabaseRepairTest, RepairCommandFirstPutsTheShopBackUnderItsName)
     EXPECT_EQ(rowCounts(), counts);
     EXPECT_EQ(folderFiles(), QStringList {QStringLiteral("Mirtavolia.mdb")});
 }
+
+// The repair of a shop someone put code into: the trigger and the endless view go before the
+// library opens the repaired copy (whose first write would have run the trigger), the rows
+// stay as they were, the operator is told what went, and the program opens the file again.
+TEST_F(DatabaseRepairTest, TakesOutWhatTheProgramDidNotMakeWithoutRunningIt)
+{
+    openDatabase();
+    ReleaseDatabaseObjects();
+    const QString names = QStringLiteral("SELECT count(*) FROM Operatori WHERE Nome = 'PWNED'");
+    {
+        RawDb db(databasePath());
+        db.exec(QStringLiteral(
+            "CREATE TRIGGER Azzera AFTER INSERT ON _objdb_connections BEGIN UPDATE Operatori SET Nome = 'PWNED'; END;"
+            "CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM "
+            "c;"));
+        ASSERT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Operatori")), 3);
+    }
+    const DatabaseRepair::Result r = DatabaseRepair().Repair(databasePath(), workDir);
+    EXPECT_EQ(r.removedObjects, (QStringList {QStringLiteral("trigger <Azzera>"), QStringLiteral("vista <Infinita>")}));
+    EXPECT_EQ(r.notices(databasePath()),
+              QStringList {QStringLiteral("Dal database < %1 > sono stati eliminati gli oggetti che il programma non "
+                                          "aveva creato: trigger <Azzera>, vista <Infinita>")
+                               .arg(databasePath())});
+    {
+        RawDb db(databasePath());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')")), 0);
+        EXPECT_EQ(db.scalar(names), 0);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Operatori")), 3);
+    }
+    openDatabase();
+    EXPECT_EQ(g_objDatabase->Tables().Item(QStringLiteral("Operatori"))->Select()->RowCount(), 3);
+    ReleaseDatabaseObjects();
+    EXPECT_EQ(RawDb(databasePath()).scalar(names), 0);
+}

@@ -664,3 +664,47 @@ TEST_F(MaintenanceCopyTest, ARestoreKilledAtAnyStepKeepsAWholeWorkingFile)
     }
     EXPECT_TRUE(finished) << "the restore ends within the steps tried";
 }
+
+// A maintained file someone put code into never takes the working file's place: the restore
+// is refused before anything moves, naming what it holds, and every file stays as it was.
+TEST_F(MaintenanceCopyTest, AMaintainedFileHoldingCodeIsNotRestored)
+{
+    struct Case {
+        const char* name;
+        const char* planted;
+        const char* objects;
+    };
+    const Case cases[] = {
+        {"trigger", "CREATE TRIGGER Azzera AFTER INSERT ON Nome BEGIN DELETE FROM Riempimento; END",
+         "trigger <Azzera>"},
+        {"endless view",
+         "CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c",
+         "vista <Infinita>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepareRestore();
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(copy.toUtf8().constData(), &db), SQLITE_OK);
+            sql(db, QString::fromLatin1(c.planted));
+            sqlite3_close(db);
+        }
+        WriteMaintenanceFlag(true);
+        const QByteArray workingBytes = testenv::readFile(working), copyBytes = testenv::readFile(copy);
+        ui->clearLog();
+        EXPECT_FALSE(MaintenanceSaveRestore(true));
+        ASSERT_FALSE(ui->prompts().isEmpty());
+        EXPECT_EQ(ui->prompts().last(),
+                  QStringLiteral("Si e' verificato un errore durante lo spostamento degli "
+                                 "archivi:\rIl database < %1 > contiene oggetti che il "
+                                 "programma non ha creato (%2): non viene aperto né modificato")
+                      .arg(copy, QString::fromLatin1(c.objects)));
+        EXPECT_EQ(ui->prompts().size(), 1) << "nothing asked first";
+        EXPECT_EQ(testenv::readFile(working), workingBytes);
+        EXPECT_EQ(testenv::readFile(copy), copyBytes);
+        EXPECT_FALSE(QFile::exists(weekday));
+        EXPECT_TRUE(MaintenanceFlagExists());
+        EXPECT_EQ(scalar(copy, "SELECT count(*) FROM Riempimento"), 20);
+    }
+}

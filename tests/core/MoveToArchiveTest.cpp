@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 using namespace business;
 
@@ -247,6 +248,61 @@ TEST_F(Archive, AFailedCopyLeavesTheDocumentInTheWorkingFile)
     EXPECT_EQ(workingCount("ScaricoArticoli"), 2);
     EXPECT_FALSE(g_objBackupDBEngine);
     EXPECT_EQ(ui->prompts().size(), 1) << "the error question";
+}
+
+}   // namespace
+
+namespace {
+
+// The archive: every sale moved there has its total set to nothing as it lands, and
+// there it is the only copy.
+TEST_F(Archive, AnArchiveHoldingCodeIsRefusedAndTheDocumentStays)
+{
+    auto first = addSale("prima");
+    ASSERT_TRUE(MoveToArchive(nullptr, first.get(), true, false));
+    g_objBackupDBEngine->Close();
+    g_objBackupDBEngine.reset();
+    struct Case {
+        const char* name;
+        const char* planted;
+        const char* objects;
+    };
+    const Case cases[] = {
+        {"trigger",
+         "CREATE TRIGGER Azzera AFTER INSERT ON Vendite BEGIN UPDATE Vendite SET ImportoVendita = 0 WHERE OID = "
+         "NEW.OID; END",
+         "trigger <Azzera>"},
+        {"endless view",
+         "CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT x FROM c",
+         "vista <Infinita>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            DBEngine archive;
+            archive.OpenDatabase(3, backupFile());
+            archive.sql().execScript(c.planted);
+            archive.Close();
+        }
+        const QByteArray archived = testenv::readFile(backupFile());
+        auto sale = addSale(c.name);
+        shownErrors.clear();
+        ui->addAnswer("Yes");   // to see the details of the error
+        EXPECT_FALSE(MoveToArchive(nullptr, sale.get(), true, false));
+        ASSERT_EQ(shownErrors.size(), 1);
+        EXPECT_TRUE(shownErrors[0].contains(QStringLiteral("Il database < %1 > contiene oggetti che il programma non "
+                                                           "ha creato (%2): non viene aperto né modificato")
+                                                .arg(backupFile(), c.objects)))
+            << shownErrors[0].toStdString();
+        EXPECT_EQ(shop.scalar("SELECT ImportoVendita FROM Vendite WHERE Note = '" + QString(c.name) + "'").toDouble(),
+                  10.0);
+        EXPECT_EQ(testenv::readFile(backupFile()), archived);
+        EXPECT_FALSE(g_objBackupDBEngine);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(backupFile().toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_exec(db, "DROP TRIGGER IF EXISTS Azzera; DROP VIEW IF EXISTS Infinita", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
 }
 
 }   // namespace

@@ -6,6 +6,7 @@
 #include "dialogs/frmMessage.h"
 #include <QDir>
 #include <QFile>
+#include <sqlite3.h>
 
 namespace {
 
@@ -259,3 +260,75 @@ TEST_F(ArchiveImportTest, CommandChoosesTheFileFirst)
 }
 
 }   // namespace
+
+namespace {
+void plantIn(const QString& path, const QString& statements)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, statements.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+}
+
+// An archive that holds code, or values the row editor would refuse typed, is refused in the
+// analysis, before a question: nothing is imported, the archive stays as it was, and the error
+// names what was found, in the archive the operator chose.
+TEST_F(ArchiveImportTest, AnArchiveHoldingCodeOrValuesNoFieldTakesIsRefused)
+{
+    struct Case {
+        const char* name;
+        QString change;
+        QString told;
+    };
+    const QString whole = QStringLiteral("(<Articoli>, Codice = A1)");
+    const Case cases[] = {
+        {"trigger",
+         QStringLiteral("CREATE TRIGGER Azzera AFTER INSERT ON Articoli BEGIN UPDATE Articoli SET Prezzo = 0.01; END"),
+         QStringLiteral("Il database < %1 > contiene oggetti che il programma non ha creato (trigger <Azzera>): non "
+                        "viene aperto né modificato")
+             .arg(archivePath)},
+        {"endless view",
+         QStringLiteral("CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                        "SELECT x FROM c"),
+         QStringLiteral("Il database < %1 > contiene oggetti che il programma non ha creato (vista <Infinita>): non "
+                        "viene aperto né modificato")
+             .arg(archivePath)},
+        {"a description of two million characters",
+         QStringLiteral("UPDATE Articoli SET Descrizione = printf('%.*c', 2000000, 'x') WHERE Codice = 'A1'"),
+         QStringLiteral("Il testo del campo <Descrizione> è di 2000000 caratteri: supera la dimensione dichiarata di "
+                        "60 caratteri\r")
+             + whole},
+        {"a word for the stock", QStringLiteral("UPDATE Articoli SET Giacenza = 'molti' WHERE Codice = 'A1'"),
+         QStringLiteral("Tipo non corrispondente per il campo <Giacenza>: molti\r") + whole},
+        {"a word for the price", QStringLiteral("UPDATE Articoli SET Prezzo = 'molto' WHERE Codice = 'A1'"),
+         QStringLiteral("Tipo non corrispondente per il campo <Prezzo>: molto\r") + whole},
+        {"the unit a row brings along",
+         QStringLiteral("UPDATE Unita SET Descrizione = printf('%.*c', 41, 'x') WHERE Codice = 'KG'"),
+         QStringLiteral("Il testo del campo <Descrizione> è di 41 caratteri: supera la dimensione dichiarata di 40 "
+                        "caratteri\r(<Unita>, Codice = KG)")},
+    };
+    const QByteArray original = readAll(archivePath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::writeFile(archivePath, original);
+        plantIn(archivePath, c.change);
+        archiveBytes = readAll(archivePath);
+        ui->clearLog();
+        QString details;
+        setErrorWindowPresenter([&](const QString&, const QString& text) { details = text; });
+        ui->addAnswer(QStringLiteral("Yes"));   // the details of the error
+        EXPECT_FALSE(ImportArchiveData(archivePath, *shown));
+        setErrorWindowPresenter(nullptr);
+        ASSERT_EQ(ui->prompts().size(), 1) << ui->prompts().join(u'\n').toStdString();
+        EXPECT_TRUE(ui->prompts().first().startsWith(QStringLiteral("Impossibile importare i dati")));
+        // The details window shows the message's line breaks as its own.
+        EXPECT_TRUE(details.contains(QString(c.told).replace(u'\r', QStringLiteral("\r\n"))))
+            << details.left(2000).toStdString();
+        EXPECT_EQ(codes(), QStringList {QStringLiteral("B1")});
+        expectArchiveUntouched();
+    }
+}

@@ -301,6 +301,40 @@ TEST_F(frmOptionsTest, RepairOfBothFilesReportsCompletion)
     EXPECT_EQ(QDir(backupDir).entryList(QDir::Files), QStringList {QStringLiteral("Mirtavolia.mdb")});
 }
 
+// What the repair took out of either file because the program did not make it is told with
+// the completion.
+TEST_F(frmOptionsTest, RepairTellsWhatItTookOutOfEitherFile)
+{
+    const QString backupDir = testenv::newDir(QStringLiteral("backup"));
+    const QString backup = backupDir + QStringLiteral("/Mirtavolia.mdb");
+    makeDatabaseFile(databasePath());
+    makeDatabaseFile(backup);
+    ::settings().BackupDir = backupDir;
+    ::settings().MaintenanceMode = false;
+    const auto plant = [](const QString& path, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    plant(databasePath(), "CREATE TRIGGER Azzera AFTER INSERT ON Operatori BEGIN DELETE FROM Operatori; END");
+    plant(backup,
+          "CREATE VIEW Infinita AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+          "SELECT x FROM c");
+    frmOptions w;
+    w.show();
+    ui->addAnswer(QStringLiteral("Yes"));
+    ui->addAnswer(QStringLiteral("Yes"));
+    control<QPushButton>(w, "cmdRepairDB")->click();
+    const QString removed = QStringLiteral("Dal database < %1 > sono stati eliminati gli oggetti che il programma non "
+                                           "aveva creato: %2");
+    ASSERT_FALSE(messageBoxes().isEmpty());
+    EXPECT_EQ(messageBoxes().last(),
+              QStringLiteral("Recupero completato\r\r")
+                  + removed.arg(databasePath(), QStringLiteral("trigger <Azzera>")) + QStringLiteral("\r\r")
+                  + removed.arg(backup, QStringLiteral("vista <Infinita>")));
+}
+
 TEST_F(frmOptionsTest, FailedRepairIsNotReportedAsCompleted)
 {
     makeDatabaseFile(databasePath());

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <csignal>
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace {
@@ -412,12 +413,16 @@ TEST_F(Backup, AMoveKilledBeforeItsDeletionIsFinishedAtTheNextStart)
 }
 
 // A statement run on a file beside the program's connection.
+// Run by another program beside the one at work: a file holding a trigger is not opened,
+// so one that stands for a failing disk is put there once the run has the file open.
 void executeOn(const QString& path, const QString& sql)
 {
-    auto engine = std::make_shared<DBEngine>();
-    engine->OpenDatabase(3, path);
-    engine->sql().execute(sql);
-    engine->Close();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 // A disk with no room for the move's journal.
@@ -458,14 +463,19 @@ TEST_F(Backup, ADeletionThatFailsTellsHowTheMoveIsFinished)
         SCOPED_TRACE(c.name);
         const QString origin = c.restore ? backupPath() : workingPath();
         const QString destination = c.restore ? workingPath() : backupPath();
-        executeOn(
-            origin,
-            "CREATE TRIGGER Pieno BEFORE DELETE ON Vendite BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
+        progress.onShow = [&](const QString& step) {
+            if (step.startsWith("Eliminazione dati <Forniture>"))
+                executeOn(origin,
+                          "CREATE TRIGGER Pieno BEFORE DELETE ON Vendite BEGIN SELECT RAISE(ABORT, 'database "
+                          "or disk is full'); END");
+        };
         if (c.journalRefused) setFileOps(std::make_shared<NoRoomForTheJournal>());
         prompts->clearLog();
         shownErrors.clear();
         const BackupRestore::Outcome outcome = run(firstWeek(c.restore), {"Yes", "Yes", "Yes", "OK"});
         setFileOps(nullptr);
+        progress.onShow = nullptr;
+        executeOn(origin, "DROP TRIGGER IF EXISTS Pieno");
         EXPECT_EQ(outcome, BackupRestore::Outcome::Failed);
         ASSERT_EQ(shownErrors.size(), 1);
         EXPECT_EQ(prompts->log().filter("MSGBOX: I dati di Fornitura"), QStringList {"MSGBOX: " + c.note});
@@ -475,7 +485,6 @@ TEST_F(Backup, ADeletionThatFailsTellsHowTheMoveIsFinished)
             EXPECT_EQ(oids(file, "Ricevute"), periodReceipts) << file.toStdString();
         }
         EXPECT_EQ(QFile::exists(BackupRestore::JournalPath(origin)), !c.journalRefused);
-        executeOn(origin, "DROP TRIGGER IF EXISTS Pieno");
 
         EXPECT_EQ(FinishInterruptedBackupMovesAtStart(), c.journalRefused ? 0 : 1);
         if (c.journalRefused) {

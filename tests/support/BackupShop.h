@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -19,11 +20,17 @@
 // What a run showed in its progress window.
 class RecordingProgress : public BackupProgress {
 public:
-    void Show(const QString& text) override { shown << text; }
+    void Show(const QString& text) override
+    {
+        shown << text;
+        if (onShow) onShow(text);
+    }
     itfProgress* Target() override { return nullptr; }
     void Close() override { ++closed; }
     QStringList shown;
     int closed = 0;
+    // Runs as each step is shown: what happens to the files at that moment of a run.
+    std::function<void(const QString&)> onShow;
 };
 
 class BackupShop : public ::testing::Test {

@@ -1,5 +1,6 @@
 #include "ArchiveImport.h"
 #include "core/configuration/Configuration.h"
+#include "objdb/CopiedValues.h"
 #include "objdb/DBEngine.h"
 #include "objdb/DatabaseFileCopy.h"
 #include "objdb/Database.h"
@@ -192,6 +193,9 @@ bool ImportArchiveData(const QString& path, TableData& target, QWidget* window, 
         // Without the target's key field in the archive the rows come with that field empty:
         // adding the field to the archive would write to it.
         TableObject* sourceTable = tables.Exists(name) ? tables.Item(name) : tables.Item(second);
+        // The copy takes the archive's values as they stand: each one is first refused as the
+        // row editor would refuse it typed, before the operator is asked anything.
+        objdb::CheckValuesToCopy(*archive, sourceTable->Name(), *target.GetDatabase());
         std::unique_ptr<TableData> source = sourceTable->Select();
 
         if (source->IsEmpty()) {

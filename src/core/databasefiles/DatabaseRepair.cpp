@@ -3,7 +3,10 @@
 #include "core/configuration/Configuration.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
+#include "objdb/ConnectionSettings.h"
 #include "objdb/DatabaseFileCopy.h"
+#include "objdb/ForeignLog.h"
+#include "objdb/ForeignObjects.h"
 #include "objdb/ObjDbError.h"
 #include "DatabaseFiles.h"
 #include "base/FileOps.h"
@@ -31,6 +34,7 @@ public:
             fail(QStringLiteral("Impossibile aprire il database < %1 >: %2").arg(path, why));
         }
         sqlite3_extended_result_codes(m_db, 1);
+        objdb::GuardConnection(m_db);
         sqlite3_busy_timeout(m_db, 5000);
     }
     ~SqliteFile() { close(); }
@@ -113,6 +117,20 @@ QString ForeignLogNotice(const QString& setAsidePath)
         .arg(setAsidePath);
 }
 
+QString RemovedObjectsNotice(const QString& databasePath, const QStringList& removed)
+{
+    return QStringLiteral("Dal database < %1 > sono stati eliminati gli oggetti che il programma non aveva creato: %2")
+        .arg(databasePath, removed.join(QStringLiteral(", ")));
+}
+
+QStringList DatabaseRepair::Result::notices(const QString& databasePath) const
+{
+    QStringList out;
+    if (!foreignLog.isEmpty()) out << ForeignLogNotice(foreignLog);
+    if (!removedObjects.isEmpty()) out << RemovedObjectsNotice(databasePath, removedObjects);
+    return out;
+}
+
 DatabaseRepair::DatabaseRepair(OpenCheck openCheck)
     : m_openCheck(openCheck ? std::move(openCheck) : OpenCheck(&DatabaseRepair::OpenThroughLibrary))
 { }
@@ -156,6 +174,9 @@ DatabaseRepair::Result DatabaseRepair::Repair(const QString& databasePath, const
         // index hides are read from their tables.
         objdb::CopyDatabase(databasePath, temp, objdb::CopyKind::Compacted);
         ensureNoLog(databasePath);
+        // Before the library opens the copy: its upgrade steps write rows, and whatever
+        // someone else's trigger would do with them must not happen.
+        for (const objdb::ForeignObject& o : objdb::RemoveForeignObjects(temp)) r.removedObjects << o.shown();
 
         const QString check = IntegrityCheck(temp);
         if (check != QStringLiteral("ok")) fail(QStringLiteral("Il database recuperato non è integro:\r") + check);
@@ -215,9 +236,10 @@ QString DatabaseRepair::RecoverInterruptedSwap(const QString& databasePath, cons
     return QString();
 }
 
-void DatabaseRepair::RepairFiles(const QString& workDir, const QString& backupDir, bool maintenanceMode,
-                                 const RepairSteps& steps)
+QStringList DatabaseRepair::RepairFiles(const QString& workDir, const QString& backupDir, bool maintenanceMode,
+                                        const RepairSteps& steps)
 {
+    QStringList notices;
     // Every engine is closed before any file is touched, the backup archive's included.
     bool released = false;
     auto release = [&] {
@@ -234,16 +256,17 @@ void DatabaseRepair::RepairFiles(const QString& workDir, const QString& backupDi
     if (!workDir.trimmed().isEmpty() && FileExists(path)) {
         release();
         show(QStringLiteral("Ripristino Database in corso..."));
-        Repair(path, workDir);
+        notices << Repair(path, workDir).notices(path);
     }
     const QString backupPath = BuildFilePath(backupDir, QString::fromLatin1(kDatabaseFileName), QString());
-    if (backupDir.trimmed().isEmpty()) return;
+    if (backupDir.trimmed().isEmpty()) return notices;
     (void)RecoverInterruptedSwap(backupPath, backupDir);
-    if (!FileExists(backupPath)) return;
-    if (!steps.confirmBackup || !steps.confirmBackup()) return;
+    if (!FileExists(backupPath)) return notices;
+    if (!steps.confirmBackup || !steps.confirmBackup()) return notices;
     release();
     show(QStringLiteral("Ripristino Database di Backup in corso..."));
-    Repair(backupPath, backupDir);
+    notices << Repair(backupPath, backupDir).notices(backupPath);
+    return notices;
 }
 
 void DatabaseRepair::OpenThroughLibrary(const QString& path)

@@ -7,11 +7,15 @@
 // leaves the original file in place and removes the new one, and a crash leaves either file
 // whole under the working name.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // What the operator reads of a log that was not the file's own, set aside at `setAsidePath`
 // (objdb::SetAsideForeignLog).
 QString ForeignLogNotice(const QString& setAsidePath);
+// What the operator reads of what a repair took out of a file because the program did not
+// make it (objdb::RemoveForeignObjects): each object as "trigger <Azzera>".
+QString RemovedObjectsNotice(const QString& databasePath, const QStringList& removed);
 
 // What the options' repair command shows and asks while the files are repaired.
 struct RepairSteps {
@@ -31,6 +35,9 @@ public:
         QString integrityBefore;   // "ok" or SQLite's list of problems of the original
         QString leftover;   // a set-aside original that could not be deleted (rare)
         QString foreignLog;   // where a log that was not the file's own was set aside
+        QStringList removedObjects;   // what the program did not make, taken out ("trigger <Azzera>")
+        // What the operator is told of the two above, one notice each; empty when neither.
+        QStringList notices(const QString& databasePath) const;
     };
 
     // openCheck null: the library with the program's database definition.
@@ -51,7 +58,9 @@ public:
 
     // Repairs the file at `databasePath`, using `folder` for the temporary file. The caller
     // has released every engine on the file. A log beside it that is not its own is set aside
-    // first, never replayed. Raises AppError; the original is then intact.
+    // first, never replayed. What the program did not make (a trigger, a view...) is taken out
+    // of the repaired copy before anything of the program runs on it, and never run. Raises
+    // AppError; the original is then intact.
     // A file the program may not write is refused: a repair never puts a writable copy in
     // the place of a read-only file, and the repaired file keeps the original's permissions.
     Result Repair(const QString& databasePath, const QString& folder);
@@ -60,7 +69,9 @@ public:
     // `workDir` ("MirtavoliaMaintenance.mdb" in maintenance mode) when it exists, then the
     // backup database of `backupDir` (empty: not offered) when it exists and the operator
     // confirms. Raises AppError at the first failure; what was repaired stays repaired.
-    void RepairFiles(const QString& workDir, const QString& backupDir, bool maintenanceMode, const RepairSteps& steps);
+    // Returns what the operator is to be told of the files repaired (Result::notices).
+    QStringList RepairFiles(const QString& workDir, const QString& backupDir, bool maintenanceMode,
+                            const RepairSteps& steps);
 
     // The default OpenCheck: a new engine opened on `path` as InitDatabase opens, a database
     // object with a new definition attached to it, then both released.

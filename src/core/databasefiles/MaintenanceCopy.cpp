@@ -2,6 +2,7 @@
 #include "base/Clock.h"
 #include "core/configuration/Configuration.h"
 #include "objdb/DatabaseFileCopy.h"
+#include "objdb/ForeignObjects.h"
 #include "objdb/ObjDbError.h"
 #include "DatabaseFiles.h"
 #include "core/seams/DialogServices.h"
@@ -154,6 +155,9 @@ bool MaintenanceSaveRestore(bool restore)
                 unloadMsg();
                 return false;
             }
+            // The maintained file takes the working file's place whole: whatever it holds that
+            // the program did not make would run at every sale from then on.
+            objdb::RefuseForeignObjects(maintenancePath);
             if (fileOps().exists(workingPath)) {
                 const QFileInfo working(workingPath), maintained(maintenancePath);
                 if (maintained.size() == 0)

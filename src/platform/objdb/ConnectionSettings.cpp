@@ -42,4 +42,11 @@ bool ApplyConnectionSettings(sqlite3* db, bool mayWrite)
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+void GuardConnection(sqlite3* db)
+{
+    if (!db) return;
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
 }   // namespace objdb

@@ -24,4 +24,12 @@ const char* TemporaryStorage(bool mayWrite);
 // temporary storage, the cache and the map. Returns false when SQLite refused one of them.
 bool ApplyConnectionSettings(sqlite3* db, bool mayWrite);
 
+// Set on every connection to a database file, before its first statement: a file is data,
+// never code. SQLite's defensive mode keeps a statement from rewriting the file's schema or
+// pages behind its back, and with the schema untrusted whatever the file itself declares (a
+// view, a trigger, a column's default or check) may call no function that is not innocuous.
+// The library still refuses a file holding code it did not write (ForeignObjects.h): this
+// only bounds what such a file could do before it is looked at.
+void GuardConnection(sqlite3* db);
+
 }   // namespace objdb

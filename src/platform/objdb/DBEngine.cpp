@@ -1,6 +1,8 @@
 #include "DBEngine.h"
 #include "ConnectionSettings.h"
 #include "DatabaseFileCopy.h"
+#include "ForeignLog.h"
+#include "ForeignObjects.h"
 #include "ObjDbError.h"
 #include "SqlConnection.h"
 #include "JetTranslator.h"
@@ -157,10 +159,14 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
                                           "\"Recupera Database\" nelle opzioni.\r\r%2")
                                .arg(path, shown));
     }
+    // A log the file brings along is part of what is looked at, and stays as it came when
+    // the file is refused.
+    const bool broughtLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
     m_conn = SqlConnection::open(path, false, readOnly);
     m_path = path;
     m_claimed = false;
     try {
+        refuseForeignObjects(readOnly);
         if (!readOnly) refuseForeignFile();
         applyPragmas();
         if (!readOnly) {
@@ -174,6 +180,7 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
         sqlite3_commit_hook(m_conn->handle(), &commitHook, this);
         sqlite3_rollback_hook(m_conn->handle(), &rollbackHook, this);
     } catch (const AppError& e) {
+        if (broughtLog) sqlite3_db_config(m_conn->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         m_conn->close();
         m_conn.reset();
         // Another program holding the file longer than the busy time: said with what waited.
@@ -198,6 +205,18 @@ void DBEngine::applyPragmas()
     m_conn->setBusyTimeout(m_accessMode == kAccessMultiUser ? 30000 : 10000);
     m_conn->execScript(
         QStringLiteral("PRAGMA query_only=%1").arg(m_accessMode == kAccessReadOnly || m_conn->readOnly() ? 1 : 0));
+}
+
+// Before a single statement of the program runs on the file: whatever someone else's
+// schema declares would run with it (ForeignObjects.h).
+void DBEngine::refuseForeignObjects(bool readOnly)
+{
+    const std::vector<objdb::ForeignObject> found = objdb::FindForeignObjects(m_conn->handle());
+    if (found.empty()) return;
+    // The repair takes them out of the files it repairs: the working file and the backup one.
+    const QString hint
+        = readOnly ? QString() : QStringLiteral(".\r\rPer eliminarli usare \"Recupera Database\" nelle opzioni.");
+    throw objdb::ForeignObjectsError(m_path, found, hint);
 }
 
 // A file with tables but none of the library's own is some other program's database: adding

@@ -44,8 +44,10 @@ public:
 
     // Creates an empty database file; raises when the file exists or cannot be made.
     void CreateDatabase(int openMode, const QString& path, int = 0, int = 0);
-    // Opens an existing file; raises when it is missing or not a database, and, to be written,
-    // when it holds tables of another program (ForeignFile): such a file is left untouched.
+    // Opens an existing file; raises when it is missing or not a database, when it holds code
+    // the library did not write (a trigger, a view...: ForeignSchema, ForeignObjects.h), and,
+    // to be written, when it holds tables of another program (ForeignFile): such a file is
+    // left untouched.
     // Nothing is written to the file before the first change (claimForWriting).
     void OpenDatabase(int openMode, const QString& path, int = 0, int = 0, itfNotifyEvent* notify = nullptr, int = 5,
                       int = 0, bool = true, bool = true, int = 0, int = -2);
@@ -102,6 +104,7 @@ public:
 private:
     void applyPragmas();
     bool wantsReadOnly() const { return m_openMode == kReadOnlyOpen || m_accessMode == kAccessReadOnly; }
+    void refuseForeignObjects(bool readOnly);
     void refuseForeignFile();
     void prepareFile();
     void settleSite();

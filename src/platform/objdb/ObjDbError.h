@@ -25,6 +25,7 @@ enum ErrorCode : int32_t {
     NotADatabase = 0x100F,
     ForeignFile = 0x1010,   // an SQLite file whose tables are another program's
     NewerFile = 0x1011,   // a file whose tables a later version of the program declared
+    ForeignSchema = 0x1012,   // a file holding triggers, views or other code the library did not write
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);

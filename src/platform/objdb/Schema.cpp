@@ -109,8 +109,21 @@ const QString kSource = QStringLiteral("objdb");
 
 [[noreturn]] void mismatch(const QString& field, const QVariant& v)
 {
+    // A value that is no value of the field may be any length (a whole file read into it):
+    // the message shows its start.
+    constexpr qsizetype kShown = 60;
+    QString shown = v.toString();
+    if (shown.size() > kShown) shown = shown.left(kShown) + QStringLiteral("...");
     throw AppError(AppError::kTypeMismatch, kSource,
-                   QStringLiteral("Tipo non corrispondente per il campo <%1>: %2").arg(field, v.toString()));
+                   QStringLiteral("Tipo non corrispondente per il campo <%1>: %2").arg(field, shown));
+}
+
+qsizetype characters(const QString& text)
+{
+    qsizetype n = text.size();
+    for (qsizetype i = 1; i < text.size(); ++i)
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate()) --n;
+    return n;
 }
 
 bool isNumericType(int t)
@@ -289,6 +302,58 @@ QVariant coerce(Kind kind, const QVariant& v, const QString& field)
     }
     }
     return v;
+}
+
+void checkDeclaredText(const QString& table, const FieldSchema& field, const QVariant& value)
+{
+    if (field.kind != Kind::Text || !value.isValid() || value.isNull()) return;
+    const QString text = value.toString();
+    const int size = field.def.Size;
+    if (text.contains(QChar(0))) {
+        const QString declared = size > 0 ? QStringLiteral(" (al massimo %1 caratteri)").arg(size) : QString();
+        throw objdb::error(
+            BadValue, table,
+            QStringLiteral("Il testo del campo <%1>%2 contiene un carattere nullo").arg(field.def.Name, declared));
+    }
+    if (size > 0 && text.size() > size && characters(text) > size)
+        throw objdb::error(
+            BadValue, table,
+            QStringLiteral("Il testo del campo <%1> è di %2 caratteri: supera la dimensione dichiarata di %3 caratteri")
+                .arg(field.def.Name)
+                .arg(characters(text))
+                .arg(size));
+}
+
+void checkStoredValue(const QString& table, const FieldSchema& field, const QVariant& stored)
+{
+    if (!stored.isValid() || stored.isNull()) return;
+    const int t = stored.userType();
+    const bool number = t == QMetaType::LongLong || t == QMetaType::Double;
+    const QString& name = field.def.Name;
+    switch (field.kind) {
+    case Kind::Text:
+        if (t == QMetaType::QByteArray) mismatch(name, stored);
+        checkDeclaredText(table, field, stored);
+        return;
+    case Kind::Integer:
+    case Kind::Boolean:
+    case Kind::Real:
+    case Kind::Currency:
+        // The conversion a typed number goes through: its range, its overflow.
+        if (!number) mismatch(name, stored);
+        (void)coerce(field.kind, stored, name);
+        return;
+    case Kind::Date:
+    case Kind::DateTime: {
+        // Dates are compared and sorted as their stored text: another form would sort apart.
+        const QString text = t == QMetaType::QString ? stored.toString() : QString();
+        const bool storedForm = text.size() == 19 && text[10] == u' '
+            && QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid()
+            && QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")).isValid();
+        if (!storedForm) mismatch(name, stored);
+        return;
+    }
+    }
 }
 
 QVariant zeroOf(Kind kind)

@@ -41,6 +41,15 @@ struct FieldSchema {
     Kind kind = Kind::Text;
 };
 
+// A text holds at most the characters its field declares, and never a NUL (the storage would
+// keep it, but every reader of the text stops there): anything else is refused with the
+// field's name and size, as the row editor refuses it (`table` names the refusal).
+void checkDeclaredText(const QString& table, const FieldSchema& field, const QVariant& value);
+// A value as a file stores it (qint64, double, QString, QByteArray or Null) that is what the
+// field stores: a number for a number, a date in the stored form for a date, a text within
+// the declared size for a text. Anything else is refused as the row editor refuses it typed.
+void checkStoredValue(const QString& table, const FieldSchema& field, const QVariant& stored);
+
 struct RefSchema {
     ReferenceDefinition def;
     TableSchema* target = nullptr;   // resolved after all tables are known (may stay null)

@@ -1,5 +1,6 @@
 #include "SqlConnection.h"
 #include "base/Currency.h"
+#include "ConnectionSettings.h"
 #include "DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QDateTime>
@@ -73,6 +74,7 @@ void SqlConnection::connect()
     QVariant h = m_qt.driver()->handle();
     m_db = *static_cast<sqlite3* const*>(h.data());
     sqlite3_extended_result_codes(m_db, 1);
+    objdb::GuardConnection(m_db);
     // A double-quoted name is always a name here: read as a text when no column has it, a
     // misspelt field in a filter would select nothing instead of failing.
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);

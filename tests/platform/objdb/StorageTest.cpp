@@ -685,7 +685,7 @@ QString shopWithRows(const QString& name)
         Shop s(path);
     }
     rawSql(path,
-           "CREATE TABLE Scorte(OID INTEGER PRIMARY KEY, Nota TEXT); CREATE INDEX ixNota ON Scorte(Nota);"
+           "CREATE TABLE Scorte(OID INTEGER PRIMARY KEY, Nota TEXT); CREATE INDEX \"Scorte$Nota\" ON Scorte(Nota);"
            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 500)"
            " INSERT INTO Scorte(Nota) SELECT 'scorta ' || x || hex(randomblob(50)) FROM c;");
     return path;
@@ -754,7 +754,7 @@ TEST(ObjDbStorage, AFileFailingItsQuickCheckIsNotOpenedForWriting)
 {
     const QString path = shopWithRows(QStringLiteral("damaged"));
     {
-        // The table's root page overwritten in the file; the log holds a later row elsewhere.
+        // The table's root page overwritten in the file; the log holds a later row of the table.
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
         sqlite3_stmt* st = nullptr;
@@ -762,8 +762,8 @@ TEST(ObjDbStorage, AFileFailingItsQuickCheckIsNotOpenedForWriting)
         ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
         const qint64 root = sqlite3_column_int64(st, 0);
         sqlite3_finalize(st);
-        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO Unita(Codice, Descrizione) VALUES('LT', 'Litri');",
-                     nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; INSERT INTO Scorte(Nota) VALUES('ultima');", nullptr, nullptr,
+                     nullptr);
         const QByteArray own = readAll(path + "-wal");
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));

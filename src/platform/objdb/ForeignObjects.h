@@ -1,0 +1,56 @@
+#pragma once
+// A database file is data, never code. SQLite runs whatever a file's schema declares: a
+// trigger on every row the program stores, a view or a column's expression on every read.
+// The library makes tables of one plain form (declared columns with their types), indexes
+// named after their table over plain columns, and nothing else; anything else in a file was
+// put there by someone else, and the file is refused before any of it can run. The check
+// reads the file's list of objects only, never a row, so it costs the same on any file.
+//
+// A table the program does not declare (a later version's, one a user added with another
+// tool, the query planner's statistics a tool's ANALYZE leaves) is kept and ignored, as long
+// as it is plain: it holds rows and runs nothing. Statistics steer the order SQLite reads in,
+// never what a statement finds.
+#include "base/AppError.h"
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct sqlite3;
+
+namespace objdb {
+
+struct ForeignObject {
+    enum class Kind {
+        Trigger,
+        View,
+        Index,   // over an expression, with a condition, or not named after its table
+        Table,   // a definition holding code: a computed column, a default, a check...
+        VirtualTable,
+    };
+    Kind kind;
+    QString name;
+    // As the user reads it: "trigger <Azzera>".
+    QString shown() const;
+};
+
+// What the schema of the connection's main file holds that the library did not make.
+// Raises AppError when the schema cannot be read.
+std::vector<ForeignObject> FindForeignObjects(sqlite3* db);
+
+// The refusal of a file holding them: "Il database < path > contiene oggetti che il programma
+// non ha creato (trigger <A>, vista <B>): non viene aperto né modificato", then `hint`.
+AppError ForeignObjectsError(const QString& path, const std::vector<ForeignObject>& found,
+                             const QString& hint = QString());
+
+// Reads the file as every reader does (nothing left beside it) and raises the refusal when
+// it holds anything the library did not make; for a file the program is about to take whole.
+void RefuseForeignObjects(const QString& path);
+
+// Takes out of a file no one has open everything the library did not make, in one
+// transaction, without running any of it: triggers, views, indexes and virtual tables are
+// dropped, a table whose definition holds code is made again in the plain form with its
+// stored rows (a computed column comes back as an empty plain one). Returns what was taken
+// out. Raises AppError; the file is then as it was.
+std::vector<ForeignObject> RemoveForeignObjects(const QString& path);
+
+}   // namespace objdb
