@@ -88,7 +88,7 @@ TEST_F(MvtoolViews, PrintsTheCellsAsTheGridShowsThem)
         {{"Articoli"}, "PrezzoVendita", "1" + point + "50"},
         {{"Articoli"}, "CodiceIva", vat},
         {{"Articoli"}, "Codice", "A"},
-        {{"Vendite", "--day", "2007-03-05"}, "ImportoVendita", "6" + point + "00"},
+        {{"Articoli"}, "PrezzoAcquisto", "0" + point + "50"},
         {{"Vendite", "--day", "2007-03-05"}, "DataVendita", "05/03/2007 09:30:00"},
     };
     for (const Case& c : cases) {

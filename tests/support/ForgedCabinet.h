@@ -21,6 +21,20 @@ inline void put32(QByteArray& b, quint32 v)
     b.append(raw, 4);
 }
 
+// The data block's checksum of the format: the bytes taken four at a time, little-endian,
+// XORed; a tail of one to three bytes taken first byte highest.
+inline quint32 checksum(const QByteArray& bytes, quint32 seed)
+{
+    quint32 sum = seed;
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype whole = bytes.size() / 4 * 4;
+    for (qsizetype i = 0; i < whole; i += 4)
+        sum ^= quint32(p[i]) | quint32(p[i + 1]) << 8 | quint32(p[i + 2]) << 16 | quint32(p[i + 3]) << 24;
+    quint32 tail = 0;
+    for (qsizetype i = whole; i < bytes.size(); ++i) tail = tail << 8 | p[i];
+    return sum ^ tail;
+}
+
 // One folder without compression, one entry `name` declaring `declaredSize` bytes, one data
 // block holding `data`.
 inline QByteArray cabinet(const QByteArray& name, quint32 declaredSize, const QByteArray& data)
@@ -51,9 +65,11 @@ inline QByteArray cabinet(const QByteArray& name, quint32 declaredSize, const QB
     put16(b, 0);
     put16(b, 0x20);   // archive
     b.append(name).append('\0');
-    put32(b, 0);   // no checksum
-    put16(b, quint16(data.size()));
-    put16(b, quint16(data.size()));
+    QByteArray sizes;
+    put16(sizes, quint16(data.size()));
+    put16(sizes, quint16(data.size()));
+    put32(b, checksum(sizes, checksum(data, 0)));
+    b.append(sizes);
     b.append(data);
     return b;
 }
