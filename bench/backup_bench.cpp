@@ -2,9 +2,10 @@
 // archive) and of the restore of that month, on a shop of 100,000 articles, 100,000 sales
 // with 1,000,000 lines and 10,000 supplies with 100,000 load lines, beside the same move done
 // by hand as set-based SQL over ATTACH in one transaction. Each iteration runs the program's
-// move and the raw one on fresh copies of the same files, one after the other; the medians
-// are compared (`ratio`, target: at most 2) and both results must hold the same rows in
-// every table. The peak memory of each move is read in a process of its own.
+// move and the raw one each on its own fresh copy of the same files, one after the other,
+// each side first in turn; the medians are compared (`ratio`, target: at most 2), and after
+// every iteration the two sides' files must hold the same rows, every row of every table
+// compared. The peak memory of each move is read in a process of its own.
 #include "operations/BackupRestore.h"
 #include "BenchShop.h"
 #include "objdb/ConnectionSettings.h"
@@ -373,24 +374,38 @@ bool rawMove(const Files& f, bool restore, double* seconds, QString* error)
     return true;
 }
 
-// Every table's row count of a file: two moves that did the same work leave the same counts.
-std::map<QString, qint64> rowCounts(const QString& file)
+// Every row of every table of two files that did the same work, compared: the tables each
+// file holds (the library's own bookkeeping and SQLite's statistics aside), and in each table
+// the rows one file holds and the other does not, in both directions. Empty when the files
+// hold the same rows; otherwise one line per table that differs, with its first differing row.
+QString rowDifferences(const QString& fileA, const QString& fileB)
 {
-    std::map<QString, qint64> out;
-    Raw c(file);
-    for (const QString& table :
-         c.column("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_objdb%' ESCAPE '\\'"))
-        out[table] = c.scalar("SELECT count(*) FROM \"" + table + "\"");
-    return out;
-}
-
-QString countDifferences(const std::map<QString, qint64>& a, const std::map<QString, qint64>& b)
-{
+    Raw c(fileA);
+    if (!c.exec(QString("ATTACH DATABASE '%1' AS b").arg(QString(fileB).replace("'", "''")))) return c.error();
+    const QString ours = "SELECT name FROM %1.sqlite_master WHERE type = 'table' AND name NOT LIKE '\\_objdb%' "
+                         "ESCAPE '\\' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name";
+    const QStringList tablesA = c.column(ours.arg("main")), tablesB = c.column(ours.arg("b"));
     QStringList out;
-    for (const auto& [table, n] : a)
-        if (b.count(table) == 0 || b.at(table) != n)
-            out << QString("%1 %2/%3").arg(table).arg(n).arg(b.count(table) ? b.at(table) : -1);
-    return out.join(", ");
+    if (tablesA != tablesB) out << QString("tables %1 / %2").arg(tablesA.join(','), tablesB.join(','));
+    for (const QString& table : tablesA) {
+        if (!tablesB.contains(table)) continue;
+        const QString t = "\"" + QString(table).replace("\"", "\"\"") + "\"";
+        const auto only = [&](const char* from, const char* other) {
+            return QString("SELECT * FROM %1.%2 EXCEPT SELECT * FROM %3.%2").arg(from, t, other);
+        };
+        const qint64 onlyA = c.scalar("SELECT count(*) FROM (" + only("main", "b") + ")");
+        const qint64 onlyB = c.scalar("SELECT count(*) FROM (" + only("b", "main") + ")");
+        if (onlyA == 0 && onlyB == 0) continue;
+        const QStringList sampleA = c.column("SELECT quote(OID) FROM (" + only("main", "b") + ") LIMIT 1");
+        const QStringList sampleB = c.column("SELECT quote(OID) FROM (" + only("b", "main") + ") LIMIT 1");
+        out << QString("%1: %2 rows only in the first (OID %3), %4 only in the second (OID %5)")
+                   .arg(table)
+                   .arg(onlyA)
+                   .arg(sampleA.value(0, "-"))
+                   .arg(onlyB)
+                   .arg(sampleB.value(0, "-"));
+    }
+    return out.join("; ");
 }
 
 // The files after the program's save of the month: where a restore starts.
@@ -451,38 +466,51 @@ void BM_MonthMove(benchmark::State& state, bool restore)
 {
     const Files start = restore ? savedTemplates() : Files {shopTemplate(), emptyBackupTemplate()};
     std::vector<double> program, raw;
-    std::map<QString, qint64> programCounts, rawCounts;
     int run = 0;
     for (auto _ : state) {
         ++run;
+        // Each side on its own copy of the same files; each goes first in turn, so neither
+        // always finds the system's cache of the file warmer.
         const Files p = fresh(QString("p%1").arg(run), start.working, start.backup);
         const Files r = fresh(QString("r%1").arg(run), start.working, start.backup);
         double ps = 0, rs = 0;
         QString error;
-        if (!programMove(p, restore, &ps)) {
+        bool programDone = false, rawDone = false;
+        const auto moveProgram = [&] { programDone = programMove(p, restore, &ps); };
+        const auto moveRaw = [&] { rawDone = rawMove(r, restore, &rs, &error); };
+        if (run % 2) {
+            moveProgram();
+            moveRaw();
+        } else {
+            moveRaw();
+            moveProgram();
+        }
+        if (!programDone) {
             state.SkipWithError("the program's move did not complete");
             return;
         }
-        if (!rawMove(r, restore, &rs, &error)) {
+        if (!rawDone) {
             state.SkipWithError(("the raw move failed: " + error).toStdString().c_str());
             return;
         }
         state.SetIterationTime(ps);
         program.push_back(ps);
         raw.push_back(rs);
-        if (run == 1) {
-            for (const auto& [name, file] :
-                 {std::pair {"working", &Files::working}, std::pair {"backup", &Files::backup}}) {
-                const QString differ = countDifferences(rowCounts(p.*file), rowCounts(r.*file));
-                if (!differ.isEmpty()) {
-                    state.SkipWithError(QString("the two moves left different rows in the %1 file: %2")
-                                            .arg(name, differ)
-                                            .toStdString()
-                                            .c_str());
-                    return;
-                }
+        // Outside the measure: the iteration's time is the program's move alone.
+        for (const auto& [name, file] :
+             {std::pair {"working", &Files::working}, std::pair {"backup", &Files::backup}}) {
+            const QString differ = rowDifferences(p.*file, r.*file);
+            if (!differ.isEmpty()) {
+                state.SkipWithError(QString("the two moves left different rows in the %1 file: %2")
+                                        .arg(name, differ)
+                                        .toStdString()
+                                        .c_str());
+                return;
             }
         }
+        for (const Files& f : {p, r})
+            for (const QString& file : {f.working, f.backup})
+                for (const char* s : {"", "-wal", "-shm"}) QFile::remove(file + s);
     }
     const Files pp = fresh("peak-program", start.working, start.backup);
     const Files pr = fresh("peak-raw", start.working, start.backup);

@@ -1,7 +1,7 @@
 // The data grid over a million rows: the time from attaching the data set to the first rows
-// on screen (the grid must show them in under 100 ms), the count that completes the rows,
-// and a jump to the middle of the table (keys walked, never every row read). Beside the
-// first screen, turn about, plain SQLite reads the rows the grid loaded, every column, on
+// on screen (the grid must show them in under 100 ms, the median of every repetition, checked
+// at the end of the run), the count that completes the rows, and a jump to the middle of the
+// table (keys walked, never every row read). Beside the first screen, turn about, plain SQLite reads the rows the grid loaded, every column, on
 // the same file opened with the library's settings (RawSqlite): `ratio` is what the grid,
 // its data set and its painting cost over the reading alone.
 #include "objdb/DBEngine.h"
@@ -13,6 +13,7 @@
 #include "objdb/TableObject.h"
 #include "RawSqlite.h"
 #include "SideBySide.h"
+#include "Targets.h"
 #include <QApplication>
 #include <QDir>
 #include <QTableView>
@@ -95,7 +96,7 @@ Million& million()
 }
 
 // From attaching the data set to the first screen of rows painted.
-void firstRows(benchmark::State& state, const QString& order)
+void firstRows(benchmark::State& state, const char* name, const QString& order)
 {
     Million& m = million();
     auto data = m.db->Tables().Item("Articolo")->Select(QString(), order);
@@ -137,14 +138,18 @@ void firstRows(benchmark::State& state, const QString& order)
     }
     compare.report(state);
     state.counters["rows_loaded"] = loaded;
-    // The limit holds for the usual run (a shared machine has spikes).
-    if (compare.projectMedian() >= 100) state.SkipWithError("the first rows took 100 ms or more");
+    // The limit holds for the usual run (a shared machine has spikes): judged over every
+    // repetition at the end of the run.
+    Targets::instance().record(name, state, compare.projectMedian(), 100, "the first rows took");
 }
 
-void BM_GridFirstRowsOfMillion(benchmark::State& state) { firstRows(state, QString()); }
+void BM_GridFirstRowsOfMillion(benchmark::State& state) { firstRows(state, "BM_GridFirstRowsOfMillion", QString()); }
 BENCHMARK(BM_GridFirstRowsOfMillion)->Unit(benchmark::kMillisecond);
 
-void BM_GridFirstRowsOfMillionByDescription(benchmark::State& state) { firstRows(state, "Descrizione"); }
+void BM_GridFirstRowsOfMillionByDescription(benchmark::State& state)
+{
+    firstRows(state, "BM_GridFirstRowsOfMillionByDescription", "Descrizione");
+}
 BENCHMARK(BM_GridFirstRowsOfMillionByDescription)->Unit(benchmark::kMillisecond);
 
 // The count query that turns "at least 100 rows" into the whole table.
@@ -195,5 +200,5 @@ int main(int argc, char** argv)
     million();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return Targets::instance().report("grid_bench") ? 1 : 0;
 }

@@ -1,11 +1,13 @@
 // Speed of the main window's views on a shop of realistic size: the first 100 rows of every
 // report of the catalogue (and of the table nodes with a view of their own), opened as the
 // window opens them, over 100,000 articles, 1,000,000 sale lines and 100,000 load lines.
-// Target: each under 50 ms. Beside each, turn about, plain SQLite reads the same 100 rows
-// (as someone writing SQLite by hand would: the page's keys first, then the joins; its rows
-// in the same order, every column read) on a connection opened with the library's
-// settings: `ratio` is the library's cost. The /cold variants open the view first thing on a connection just opened, as after
-// a start of the program, on both sides.
+// Target: each under 50 ms, the median of all repetitions, checked once at the end of the run
+// (a miss is printed and the program ends with status 1). Beside each, turn about, plain
+// SQLite reads the same 100 rows (as someone writing SQLite by hand would: the page's keys
+// first, then the joins; its rows in the same order, every column read) on a connection
+// opened with the library's settings: `ratio` is the library's cost. The /cold variants open
+// the view first thing on a connection just opened, as after a start of the program, on both
+// sides.
 #include "BenchShop.h"
 #include "data/DB.h"
 #include "objdb/DBEngine.h"
@@ -21,6 +23,7 @@
 #include "objdb/JetFunctions.h"
 #include "RawSqlite.h"
 #include "SideBySide.h"
+#include "Targets.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -230,7 +233,7 @@ struct ColdOpen {
 
 enum class Dates { Day, Month, LastMonth, All };
 
-void BM_View(benchmark::State& state, const char* key, Dates mode, bool withAnswers, bool cold)
+void BM_View(benchmark::State& state, const std::string& name, const char* key, Dates mode, bool withAnswers, bool cold)
 {
     Shop& s = shop();
     DateSelection dates(kShownDay, mode == Dates::Day);
@@ -283,11 +286,13 @@ void BM_View(benchmark::State& state, const char* key, Dates mode, bool withAnsw
     compare.report(state);
     state.counters["cells"] = cells;
     state.counters["keys_first"] = rawQuery.keysFirst ? 1 : 0;
+    // A view that reads nothing does so in every repetition; the time is judged over them all.
     if (cells == 0)
         state.SkipWithError("the view read no rows");
-    else if (!cold && compare.projectMedian() >= 50)
-        state.SkipWithError("the first rows took 50 ms or more");
-    if (cells != 0 && rawCells == 0) state.SkipWithError("the raw side read no rows");
+    else if (rawCells == 0)
+        state.SkipWithError("the raw side read no rows");
+    else if (!cold)
+        Targets::instance().record(name, state, compare.projectMedian(), 50, "the first rows took");
 }
 
 void registerViews()
@@ -338,8 +343,8 @@ void registerViews()
             if (v.mode == Dates::All) name += "/all dates";
             if (v.withAnswers) name += "/answered";
             if (cold) name += "/cold";
-            benchmark::RegisterBenchmark(name.c_str(), [v, cold](benchmark::State& st) {
-                BM_View(st, v.key, v.mode, v.withAnswers, cold);
+            benchmark::RegisterBenchmark(name.c_str(), [name, v, cold](benchmark::State& st) {
+                BM_View(st, name, v.key, v.mode, v.withAnswers, cold);
             })->Unit(benchmark::kMillisecond);
         }
     }
@@ -354,5 +359,5 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return Targets::instance().report("views_bench") ? 1 : 0;
 }

@@ -11,10 +11,13 @@
 #include "operations/ViewDialogs.h"
 #include "operations/ViewQueryBuilder.h"
 #include "objdb/TableData.h"
+#include "objdb/ui/TableRowSource.h"
 #include "operations/DetailView.h"
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -80,12 +83,9 @@ OpenDatabase open(const QString& path)
     return o;
 }
 
-QString cellText(const QVariant& v)
+// A cell as the grid shows it, on one line.
+QString oneLine(QString s)
 {
-    if (!v.isValid() || v.isNull()) return QString();
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'g', 15);
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    QString s = v.toString();
     s.replace(u'\t', QStringLiteral("\\t"));
     s.replace(u'\r', QStringLiteral("\\r"));
     s.replace(u'\n', QStringLiteral("\\n"));
@@ -184,18 +184,31 @@ int viewquery(const QStringList& args)
     mvtool::out(QStringLiteral("Jet: ") + q.Statement());
     if (runPath.isEmpty()) return 0;
 
-    // The rows as the window's grid reads them, through the data set it opens: the view's
-    // whole text, run as one statement, can take far longer than the window does.
+    // The rows as the window's grid shows them, read through the data set it opens and the
+    // grid's own reading of it: its columns (a reference by its display text), amounts and
+    // dates written as the operator reads them. The view's whole text, run as one
+    // statement, can take far longer than the window does.
     const std::unique_ptr<TableData> rows = OpenView(*o.db, q);
-    const std::vector<FieldInfo> fields = rows->GetFieldInfos();
-    QStringList header {QStringLiteral("OID")};
-    for (const FieldInfo& f : fields) header << f.Name;
-    mvtool::out(header.join(u'\t'));
+    TableRowSource source(*rows);
+    QStringList fields;
+    for (const GridColumn& c : source.Columns())
+        if (!c.onRequest) fields << c.field;
+    source.SetColumns(fields);
+    mvtool::out((QStringList {QStringLiteral("OID")} + fields).join(u'\t'));
+    constexpr int kPage = 500;
     int shown = 0;
-    for (rows->MoveFirst(); !rows->IsEOF() && (top <= 0 || shown < top); rows->MoveNext(), ++shown) {
-        QStringList cells {QString::number(rows->GetOID())};
-        for (const FieldInfo& f : fields) cells << cellText(rows->GetValue(f.Name));
-        mvtool::out(cells.join(u'\t'));
+    std::optional<RowKey> after;
+    while (top <= 0 || shown < top) {
+        const int wanted = top > 0 ? std::min(kPage, top - shown) : kPage;
+        const std::vector<GridRow> page = source.Read(after ? &*after : nullptr, wanted);
+        for (const GridRow& row : page) {
+            QStringList cells {QString::number(row.key.oid)};
+            for (const QString& cell : row.cells) cells << oneLine(cell);
+            mvtool::out(cells.join(u'\t'));
+        }
+        shown += int(page.size());
+        if (int(page.size()) < wanted) break;
+        after = page.back().key;
     }
     return 0;
 }

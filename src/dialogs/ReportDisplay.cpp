@@ -6,6 +6,7 @@
 #include "objdb/Definitions.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
+#include "objdb/ui/HtmlTableExport.h"
 #include "base/UiServices.h"
 #include "frmMessage.h"
 #include <QApplication>
@@ -70,7 +71,7 @@ void defaultBrowserExport(TableData& rows, QWidget* owner)
     frmMessage::instance().ShowMsg(QStringLiteral("Esportazione dati in formato HTML..."), owner);
     bool written = false;
     try {
-        written = rows.Export(2, path, &frmMessage::instance());
+        written = ExportHtmlTable(rows, path, &frmMessage::instance());
     } catch (...) {
         frmMessage::unloadInstance();
         throw;

@@ -55,7 +55,8 @@ using ReportRunner = std::function<void(const report::ReportDocument& doc, int m
 void setReportRunner(ReportRunner runner);   // null restores the default
 
 // The browser view of rows that have no layout: by default the rows are written as an HTML
-// table to "TableData.htm" in the data folder and opened. The main window registers its own
+// table, the columns a grid shows of them (ExportHtmlTable), to "TableData.htm" in the data
+// folder and opened. The main window registers its own
 // export (with the choice of the fields' order).
 using ReportBrowserExport = std::function<void(TableData& rows, QWidget* owner)>;
 void setReportBrowserExport(ReportBrowserExport exporter);   // null restores the default

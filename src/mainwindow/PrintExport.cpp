@@ -2,6 +2,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "base/FileOps.h"
+#include "objdb/ui/HtmlTableExport.h"
 #include "objdb/ui/LibraryApplication.h"
 #include "dialogs/ReportDisplay.h"
 #include "core/helpers/SystemHelpers.h"
@@ -25,23 +26,9 @@ PrintExport::PrintExport(QWidget* owner, Hooks hooks) : m_owner(owner), m_hooks(
 
 QString PrintExport::HtmlFile() { return JoinPath(GetDataFolder(), QStringLiteral("TableData.htm")); }
 
-QStringList PrintExport::VisibleFields(const TableData& ds, const QString& fieldOrder)
+QStringList PrintExport::VisibleFields(TableData& ds, const QString& fieldOrder)
 {
-    const std::vector<FieldInfo> infos = ds.GetFieldInfos();
-    auto visible = [&](const QString& name) -> const FieldInfo* {
-        for (const FieldInfo& f : infos)
-            if (f.Name.compare(name, Qt::CaseInsensitive) == 0) return f.Shown && f.TypeCode != -1 ? &f : nullptr;
-        return nullptr;
-    };
-    QStringList out;
-    if (fieldOrder.trimmed().isEmpty()) {
-        for (const FieldInfo& f : infos)
-            if (visible(f.Name)) out << f.Name;
-        return out;
-    }
-    for (const QString& part : fieldOrder.split(u',', Qt::SkipEmptyParts))
-        if (const FieldInfo* f = visible(part.trimmed()); f && !out.contains(f->Name)) out << f->Name;
-    return out;
+    return HtmlExportFields(ds, fieldOrder);
 }
 
 // ---- the commands -----------------------------------------------------------------------------------
@@ -83,7 +70,8 @@ void PrintExport::WebBrowser()
         ui().beep();
         return;
     }
-    ExportTableToHtml(ds, m_owner, QString());
+    // The grid's columns as the operator laid them out: the page shows what the grid shows.
+    ExportTableToHtml(ds, m_owner, m_hooks.shownFields ? m_hooks.shownFields().join(u',') : QString());
 }
 
 void PrintExport::ExportTableToHtml(TableData* ds, QWidget* owner, QString fieldOrder)
@@ -101,12 +89,11 @@ void PrintExport::ExportTableToHtml(TableData* ds, QWidget* owner, QString field
             fieldOrder = *chosen;
         }
         const QString path = HtmlFile();
-        // Even a field order written by hand never brings a hidden field to the page.
-        const QStringList fields = VisibleFields(*ds, fieldOrder);
         {
             ExportProgress progress(QStringLiteral("Esportazione dati in formato HTML..."), owner);
             (void)fileOps().remove(path);
-            if (!ds->Export(2, path, progress.sink(), fields.join(u',')))
+            // Even a field order written by hand never brings a hidden field to the page.
+            if (!ExportHtmlTable(*ds, path, progress.sink(), fieldOrder))
                 throw AppError::object(AppError::kGenericCode, QStringLiteral("ExportTableToHtml"),
                                        QStringLiteral("Impossibile scrivere il file ") + path);
         }

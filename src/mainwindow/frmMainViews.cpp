@@ -69,6 +69,7 @@ void frmMain::buildViewParts()
     p.dataSet = [this] { return m_panel->DataSet(); };
     p.gridShown = [this] { return !m_dgView->isHidden(); };
     p.nodeKey = [this] { return SelectedNodeKey(); };
+    p.shownFields = [this] { return m_dgView->ShownFields(); };
     p.hold = hold;
     m_print = std::make_unique<PrintExport>(this, std::move(p));
 }

@@ -1,5 +1,6 @@
 #include "base/AppError.h"
 #include "core/lifecycle/CabinetArchive.h"
+#include "ForgedCabinet.h"
 #include "TestEnvironment.h"
 #include <QDir>
 #include <QDirIterator>
@@ -123,9 +124,13 @@ TEST(CabinetArchive, ReadingKeepsNoMemory)
     const QString cab = dir + QStringLiteral("/package.cab");
     CabinetArchive::write(
         cab, {{QStringLiteral("SETUP.BAT"), "echo ok\n", true}, {QStringLiteral("files\\data.bin"), "data", false}});
-    for (int i = 0; i < 100; ++i) (void)CabinetArchive::read(cab);
+    const auto readHeaders = [&] {
+        (void)CabinetArchive::names(cab);
+        (void)CabinetArchive::unpackedSize(cab);
+    };
+    for (int i = 0; i < 100; ++i) readHeaders();
     const size_t before = mallinfo2().uordblks;
-    for (int i = 0; i < 3000; ++i) (void)CabinetArchive::read(cab);
+    for (int i = 0; i < 3000; ++i) readHeaders();
     const size_t after = mallinfo2().uordblks;
     EXPECT_LT(after, before + 32 * 1024) << "heap grew from " << before << " to " << after;
 }
@@ -138,8 +143,54 @@ TEST(CabinetArchive, OtherFilesAreNoCabinet)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("MSCF but not really a cabinet at all");
     f.close();
-    EXPECT_THROW(CabinetArchive::read(notCab), AppError);
-    EXPECT_THROW(CabinetArchive::read(dir + QStringLiteral("/missing.cab")), AppError);
+    EXPECT_THROW(CabinetArchive::names(notCab), AppError);
+    EXPECT_THROW(CabinetArchive::names(dir + QStringLiteral("/missing.cab")), AppError);
+    EXPECT_THROW(CabinetArchive::extract(notCab, dir + QStringLiteral("/out")), AppError);
+    EXPECT_EQ(filesUnder(dir), QStringList {notCab});
+}
+
+TEST(CabinetArchive, WhatTheHeadersDeclareBoundsWhatIsUnpacked)
+{
+    // A forged package claims sizes its data does not hold: past the limit it is refused from
+    // its headers alone (900 MB of zeros pack into 1.5 MB, and were unpacked into memory
+    // twice over); under it, an entry never grows past its declared size on disk, and one
+    // whose data falls short leaves nothing.
+    struct Case {
+        quint32 declared;
+        int dataBytes;
+        const char* outcome;   // "refused", "failed" or the bytes unpacked
+    };
+    const Case cases[] = {
+        {quint32(CabinetArchive::kMaxUnpackedBytes) + 1, 100, "refused"},
+        {900000000u, 100, "refused"},
+        {quint32(CabinetArchive::kMaxUnpackedBytes), 100, "failed"},
+        {10, 1000, "10"},
+        {100, 100, "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const QString dir = testenv::newDir(QStringLiteral("cab"));
+        const QString cab = dir + QStringLiteral("/forged.cab");
+        testenv::writeFile(cab, forgedcab::cabinet("SETUP.BAT", c.declared, QByteArray(c.dataBytes, 'z')));
+        EXPECT_EQ(CabinetArchive::names(cab), QStringList {QStringLiteral("SETUP.BAT")});
+        EXPECT_EQ(CabinetArchive::unpackedSize(cab), qint64(c.declared));
+        const QString target = dir + QStringLiteral("/out");
+        const std::string outcome = c.outcome;
+        try {
+            const QStringList written = CabinetArchive::extract(cab, target);
+            EXPECT_EQ(written, QStringList {target + QStringLiteral("/SETUP.BAT")});
+            EXPECT_EQ(QString::number(testenv::readFile(written.value(0)).size()).toStdString(), outcome);
+        } catch (const AppError& e) {
+            if (outcome == "refused")
+                EXPECT_EQ(e.description, CabinetArchive::tooLargeText(cab, c.declared, true));
+            else
+                EXPECT_EQ(outcome, "failed") << e.description.toStdString();
+            EXPECT_EQ(filesUnder(dir), QStringList {cab});
+        }
+    }
+    EXPECT_EQ(CabinetArchive::tooLargeText(QStringLiteral("/u/p.cab"), 900000000, true),
+              QStringLiteral("Il pacchetto di aggiornamento è troppo grande una volta estratto: 859 MB, al massimo 512 "
+                             "MB.\r\rL'aggiornamento non è stato installato.\r\rFILE: /u/p.cab"));
 }
 
 }   // namespace

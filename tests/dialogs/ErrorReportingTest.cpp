@@ -7,7 +7,9 @@
 #include "dialogs/frmShowException.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -290,6 +293,43 @@ TEST(ErrorReportActions, BrowserAndMailOpenTheirTargets)
     EXPECT_EQ(h.ui->log()[0], QStringLiteral("OPEN: ") + QUrl::fromLocalFile(page).toString());
     EXPECT_TRUE(h.ui->log()[1].startsWith(QStringLiteral("OPEN: mailto:")));
     EXPECT_TRUE(h.ui->log()[1].endsWith(QStringLiteral("ERROR%3A%201%20%281%29testo")));
+}
+
+TEST(ErrorReportActions, TheBrowserPageTakesNoLinkLaidInTheTemporaryFolder)
+{
+    // The page's name is fixed and the temporary folder shared: another user could lay a link
+    // there to a file of ours, which the page then replaced; or hold the program's own folder.
+    const QString victim = testenv::newDir(QStringLiteral("victim")) + QStringLiteral("/.profile");
+    testenv::writeFile(victim, "mine");
+    const QString otherFolder = testenv::newDir(QStringLiteral("other"));
+    const QString fixedPage = GetTempDir() + u'/' + AppExeName() + QStringLiteral("LastError.htm");
+    const QString fixedFolder = GetTempDir() + u'/' + AppExeName() + u'-' + QString::number(::getuid());
+    QDir(fixedFolder).removeRecursively();
+    QFile::remove(fixedPage);
+    ASSERT_TRUE(QFile::link(victim, fixedPage));
+    for (const bool folderTaken : {false, true}) {
+        SCOPED_TRACE(folderTaken ? "the folder's name taken" : "the page's name taken");
+        if (folderTaken) {
+            QDir(fixedFolder).removeRecursively();
+            ASSERT_TRUE(QFile::link(otherFolder, fixedFolder));
+        }
+        Harness h({});
+        ShowErrorReportInBrowser(QStringLiteral("dettagli"));
+        EXPECT_EQ(testenv::readFile(victim), QByteArray("mine"));
+        EXPECT_TRUE(QDir(otherFolder).isEmpty());
+        const QString page = ErrorBrowserFilePath();
+        EXPECT_TRUE(readAll(page).contains("dettagli"));
+        EXPECT_EQ(h.ui->log(), QStringList {QStringLiteral("OPEN: ") + QUrl::fromLocalFile(page).toString()});
+        const QFileInfo folder(QFileInfo(page).absolutePath());
+        EXPECT_FALSE(folder.isSymLink());
+        EXPECT_EQ(folder.ownerId(), ::getuid());
+        EXPECT_EQ(folder.permissions()
+                      & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                         | QFile::ExeOther),
+                  QFile::Permissions());
+    }
+    QFile::remove(fixedPage);
+    QFile::remove(fixedFolder);
 }
 
 TEST(frmShowExceptionWindow, ControlsAndText)

@@ -2,6 +2,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/lifecycle/SoftwareUpdate.h"
 #include "core/helpers/SystemHelpers.h"
+#include "ForgedCabinet.h"
 #include "TestEnvironment.h"
 #include "WindowsTestSupport.h"
 #include "dialogs/frmMessage.h"
@@ -243,10 +244,78 @@ TEST_F(SoftwareUpdateTest, PackageClimbingOutOfItsFolderIsRefused)
              {QStringLiteral("../") + escaping, "escaped", false}});
     EXPECT_THROW(RunSoftwareUpdate(root, kApp, 1, 0, 0, UpdateLocalOnly, nullptr, nullptr, true, true), AppError);
     EXPECT_FALSE(QFile::exists(GetTempDir() + u'/' + escaping));
+    EXPECT_FALSE(QFile::exists(QFileInfo(unpackFolder).absolutePath() + u'/' + escaping));
     EXPECT_TRUE(QDir(unpackFolder).isEmpty());
     EXPECT_EQ(ended, 0);
     QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(SoftwareUpdateTest, APackageTooLargeIsRefusedAndSaidSo)
+{
+    // A package that would unpack to 600 MB: asked, then refused from its headers, nothing
+    // unpacked (the whole of it was unpacked into memory, twice over).
+    const quint32 huge = 600u << 20;
+    const QString forged = updates + QStringLiteral("/Mirtavolia_0002_0000_0190.CAB");
+    testenv::writeFile(forged, forgedcab::cabinet("SETUP.BAT", huge, setupScript(marker)));
+    ui->addAnswer(QStringLiteral("Yes"));
+    EXPECT_FALSE(RunSoftwareUpdate(root, kApp, 1, 0, 0, UpdateLocalOnly, nullptr, nullptr, false, true));
+    ASSERT_EQ(ui->prompts().size(), 2);
+    EXPECT_EQ(ui->prompts().last(),
+              QStringLiteral("Il pacchetto di aggiornamento è troppo grande una volta estratto: 600 MB, al massimo 512 "
+                             "MB.\r\rL'aggiornamento non è stato installato.\r\rFILE: ")
+                  + forged);
+    EXPECT_TRUE(QDir(unpackFolder).isEmpty());
+
+    // A package file past the limit is not offered at all.
+    QFile::remove(forged);
+    const QString big = updates + QStringLiteral("/Mirtavolia_0002_0000_0190.EXE");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.resize(qint64(huge)));   // sparse: no disk taken
+    }
+    ui->clearLog();
+    EXPECT_FALSE(RunSoftwareUpdate(root, kApp, 1, 0, 0, UpdateLocalOnly, nullptr, nullptr, false, true));
+    EXPECT_EQ(ui->prompts(), QStringList {CabinetArchive::tooLargeText(big, huge, false)});
+    QFile::remove(big);
+
+    // Nor one the update service says is that large: it is not fetched.
+    LoopbackUpdateService service;
+    ASSERT_TRUE(service.start());
+    g_strUpdateBaseUrl = service.baseUrl();
+    service.descriptor = QStringLiteral("0003_0000_0000,%1,2007-03-01,pacchetto.CAB").arg(huge);
+    ui->clearLog();
+    EXPECT_FALSE(RunSoftwareUpdate(root, kApp, 2, 0, 0, UpdateOnlineOnly, nullptr, nullptr, false, true));
+    EXPECT_EQ(ui->prompts(), QStringList {CabinetArchive::tooLargeText(QStringLiteral("pacchetto.CAB"), huge, false)});
+    EXPECT_EQ(service.requests.size(), 1);
+    EXPECT_FALSE(QFile::exists(updates + QStringLiteral("/Mirtavolia_0003_0000_0000.CAB")));
+    EXPECT_EQ(ended, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+TEST_F(SoftwareUpdateTest, UnpackingGoesIntoAFolderNoOtherUserCanReach)
+{
+    // The temporary folder is shared: a link laid under the unpacking folder's name leads
+    // nowhere, and the package is unpacked into the user's own folder, closed to others.
+    const QString elsewhere = testenv::newDir(QStringLiteral("elsewhere"));
+    const QString laid = GetTempDir() + u'/' + kApp;
+    QFile::remove(laid);
+    ASSERT_TRUE(QFile::link(elsewhere, laid));
+    cabinet(QStringLiteral("Mirtavolia_0002_0000_0190.CAB"),
+            {{QStringLiteral("SETUP.BAT"), setupScript(marker), false}});
+    EXPECT_TRUE(RunSoftwareUpdate(root, kApp, 1, 0, 0, UpdateLocalOnly, nullptr, nullptr, true, true));
+    ASSERT_TRUE(waitForFile(marker));
+    QFile::remove(laid);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
+    EXPECT_TRUE(readAll(marker).endsWith('|' + QFile::encodeName(unpackFolder)));
+    const QFileInfo parent(QFileInfo(unpackFolder).absolutePath());
+    EXPECT_FALSE(parent.isSymLink());
+    EXPECT_EQ(parent.ownerId(), ::getuid());
+    EXPECT_EQ(parent.permissions()
+                  & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther
+                     | QFile::ExeOther),
+              QFile::Permissions());
 }
 
 TEST_F(SoftwareUpdateTest, AnswerNoOrUnknownTypeStartsNothing)

@@ -1,6 +1,7 @@
 // The developer's tool prints a node's query as Jet SQL and, on a database, its rows.
 #include "MvtoolRun.h"
 #include "ViewShop.h"
+#include "objdb/ui/UiLocale.h"
 #include <QRegularExpression>
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(MvtoolViews, RunsTheQueryOnADatabase)
     const int header = int(r.lines.indexOf(QRegularExpression("^OID\t.*")));
     ASSERT_GE(header, 0);
     EXPECT_EQ(r.lines.size() - header - 1, 1) << "one sale that day";
-    EXPECT_TRUE(r.lines.last().contains("2007-03-05 23:59:00"));
+    EXPECT_TRUE(r.lines.last().contains("05/03/2007 23:59:00"));
     r = mvtool({"viewquery", "Vendite", "--day", "2007-03-06", "--run", path()});
     EXPECT_EQ(r.lines.last().left(4), "OID\t") << "none the next day";
 
@@ -68,6 +69,40 @@ TEST_F(MvtoolViews, RunsTheQueryOnADatabase)
     // (6 today), one column of that name.
     EXPECT_EQ(cells[columns.indexOf("ValoreScorta")], "10");
     EXPECT_EQ(columns.count("ValoreScorta"), 1);
+}
+
+TEST_F(MvtoolViews, PrintsTheCellsAsTheGridShowsThem)
+{
+    // Every amount printed as an empty cell, and a reference as the number of its row.
+    addArticle({"A", "1.50", "0.50", 10});
+    at(QDateTime(QDate(2007, 3, 5), QTime(9, 30)));
+    sell("A", 4);
+    const QString point = uiLocale().decimalPoint();
+    const QString vat = select("CodiciIva", "Codice = 'IVA20'")->GetText("Descrizione");
+    ASSERT_FALSE(vat.isEmpty());
+    struct Case {
+        QStringList args;
+        QString column, cell;
+    };
+    const Case cases[] = {
+        {{"Articoli"}, "PrezzoVendita", "1" + point + "50"},
+        {{"Articoli"}, "CodiceIva", vat},
+        {{"Articoli"}, "Codice", "A"},
+        {{"Articoli"}, "PrezzoAcquisto", "0" + point + "50"},
+        {{"Vendite", "--day", "2007-03-05"}, "DataVendita", "05/03/2007 09:30:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.args.join(' ') + " " + c.column).toStdString());
+        const ToolRun r = mvtool(QStringList {"viewquery"} + c.args + QStringList {"--run", path()});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        const qsizetype header = r.lines.indexOf(QRegularExpression("^OID\t.*"));
+        ASSERT_EQ(header, r.lines.size() - 2) << r.out.toStdString();
+        const QStringList columns = r.lines[header].split('\t');
+        const QStringList cells = r.lines.last().split('\t');
+        ASSERT_EQ(columns.size(), cells.size());
+        ASSERT_TRUE(columns.contains(c.column)) << r.lines[header].toStdString();
+        EXPECT_EQ(cells[columns.indexOf(c.column)], c.cell);
+    }
 }
 
 TEST_F(MvtoolViews, ReportsBadUseAndMissingFiles)

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -350,6 +351,32 @@ TEST_F(OperatorWindow, TheHtmlPageEscapesEveryValueAndShowsOnlyWhatTheOperatorSe
     EXPECT_FALSE(html.contains(QStringLiteral("1,23")));
     EXPECT_EQ(log().filter(QStringLiteral("OPEN: ")),
               QStringList {QStringLiteral("OPEN: ") + QUrl::fromLocalFile(page).toString()});
+
+    // What the grid shows: its columns in its order, its texts, the VAT code's among them
+    // (references were left out); a column the operator moved moves on the page too.
+    const ObjDataGrid& grid = *m_window->Grid();
+    const auto heading = [&] {
+        QString line = QStringLiteral("<tr>");
+        for (const QString& f : grid.ShownFields())
+            line += QStringLiteral("<th>")
+                + grid.Model()->headerData(grid.Model()->ColumnOf(f), Qt::Horizontal).toString().toHtmlEscaped()
+                + QStringLiteral("</th>");
+        return line + QStringLiteral("</tr>");
+    };
+    EXPECT_TRUE(html.contains(heading())) << html.toStdString();
+    const int vat = grid.Model()->ColumnOf(QStringLiteral("CodiceIva"));
+    ASSERT_GE(vat, 0);
+    const QString vatText = grid.Model()->TextAt(0, vat);
+    EXPECT_FALSE(vatText.isEmpty());
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>") + vatText.toHtmlEscaped() + QStringLiteral("</td>")));
+    QHeaderView* header = grid.View()->horizontalHeader();
+    header->moveSection(header->visualIndex(vat), 0);
+    ASSERT_EQ(grid.ShownFields().value(0), QStringLiteral("CodiceIva"));
+    answer({"No"});
+    menus().mnuViewWebBrowser->trigger();
+    html = read();
+    EXPECT_TRUE(html.contains(heading())) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr><td>") + vatText.toHtmlEscaped() + QStringLiteral("</td>")));
 
     // The fields chosen, in their order; a field order naming a hidden field (the report
     // display's, or one written by hand) still leaves it out.

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <memory>
 
@@ -62,92 +63,125 @@ bool CabinetArchive::isSafeEntryName(const QString& name)
     return !n.endsWith(u'/') && QDir::cleanPath(n) != QStringLiteral(".");
 }
 
-QList<CabinetArchive::Entry> CabinetArchive::read(const QString& cabinetPath)
+namespace {
+
+// A cabinet with its headers read; the stream stays open for the unpacking.
+struct Loaded {
+    GPtr<GFileInputStream> stream;
+    GPtr<GCabCabinet> cab;
+};
+
+Loaded load(const QString& cabinetPath)
 {
     ErrorHolder err;
+    Loaded l;
     GPtr<GFile> file(g_file_new_for_path(QFile::encodeName(cabinetPath).constData()));
-    GPtr<GFileInputStream> stream(g_file_read(file.get(), nullptr, &err.error));
-    if (!stream) fail(QStringLiteral("Impossibile leggere ") + cabinetPath + QStringLiteral(": ") + err.text());
-    GPtr<GCabCabinet> cab(gcab_cabinet_new());
-    if (!gcab_cabinet_load(cab.get(), G_INPUT_STREAM(stream.get()), nullptr, &err.error))
+    l.stream.reset(g_file_read(file.get(), nullptr, &err.error));
+    if (!l.stream) fail(QStringLiteral("Impossibile leggere ") + cabinetPath + QStringLiteral(": ") + err.text());
+    l.cab.reset(gcab_cabinet_new());
+    if (!gcab_cabinet_load(l.cab.get(), G_INPUT_STREAM(l.stream.get()), nullptr, &err.error))
         fail(QStringLiteral("Archivio CAB non valido ") + cabinetPath + QStringLiteral(": ") + err.text());
+    return l;
+}
 
+qint64 declaredSize(GCabCabinet* cab)
+{
     qint64 total = 0;
-    forEachFile(cab.get(), [&](GCabFile* f) { total += gcab_file_get_size(f); });
-    if (total > kMaxUnpackedBytes) fail(QStringLiteral("Archivio CAB troppo grande: ") + cabinetPath);
+    forEachFile(cab, [&](GCabFile* f) { total += qint64(gcab_file_get_size(f)); });
+    return total;
+}
 
-    // A null target unpacks into memory; the bytes are then taken from each entry.
-    if (!gcab_cabinet_extract_simple(cab.get(), nullptr, nullptr, nullptr, nullptr, &err.error))
-        fail(QStringLiteral("Estrazione non riuscita da ") + cabinetPath + QStringLiteral(": ") + err.text());
+struct Unpacking {
+    QHash<GCabFile*, QByteArray> names;   // where each entry goes, under the folder
+};
 
-    QList<Entry> out;
-    forEachFile(cab.get(), [&](GCabFile* f) {
-        Entry e;
-        e.name = QString::fromUtf8(gcab_file_get_name(f));
-        if (GBytes* b = gcab_file_get_bytes(f)) {
-            gsize size = 0;
-            const auto* data = static_cast<const char*>(g_bytes_get_data(b, &size));
-            e.data = QByteArray(data, qsizetype(size));
-        }
-        e.executable = (gcab_file_get_attributes(f) & GCAB_FILE_ATTRIBUTE_EXEC) != 0;
-        out.append(e);
-    });
-    return out;
+gboolean nameEntry(GCabFile* file, gpointer data)
+{
+    const auto* unpacking = static_cast<const Unpacking*>(data);
+    const auto it = unpacking->names.constFind(file);
+    if (it == unpacking->names.constEnd()) return FALSE;
+    gcab_file_set_extract_name(file, it->constData());
+    return TRUE;
+}
+
+}   // namespace
+
+QString CabinetArchive::tooLargeText(const QString& cabinetPath, qint64 bytes, bool unpacked)
+{
+    const auto mb = [](qint64 n) { return QString::number((n + (1 << 20) - 1) >> 20); };
+    return QStringLiteral("Il pacchetto di aggiornamento è troppo grande%1: %2 MB, al massimo %3 MB.\r\r"
+                          "L'aggiornamento non è stato installato.\r\rFILE: %4")
+        .arg(unpacked ? QStringLiteral(" una volta estratto") : QString(), mb(bytes), mb(kMaxUnpackedBytes),
+             cabinetPath);
 }
 
 QStringList CabinetArchive::names(const QString& cabinetPath)
 {
+    const Loaded l = load(cabinetPath);
     QStringList out;
-    for (const Entry& e : read(cabinetPath)) out << e.name;
+    forEachFile(l.cab.get(), [&](GCabFile* f) { out << QString::fromUtf8(gcab_file_get_name(f)); });
     return out;
 }
 
+qint64 CabinetArchive::unpackedSize(const QString& cabinetPath) { return declaredSize(load(cabinetPath).cab.get()); }
+
 QStringList CabinetArchive::extract(const QString& cabinetPath, const QString& folder)
 {
-    const QList<Entry> entries = read(cabinetPath);
-    const auto refuse = [&](const Entry& e) {
+    const Loaded l = load(cabinetPath);
+    const qint64 total = declaredSize(l.cab.get());
+    if (total > kMaxUnpackedBytes) fail(tooLargeText(cabinetPath, total, true));
+
+    struct Planned {
+        GCabFile* file;
+        QString name;
+        QString relative;
+        QString target;
+    };
+    QList<Planned> entries;
+    forEachFile(l.cab.get(), [&](GCabFile* f) {
+        entries.append({f, QString::fromUtf8(gcab_file_get_name(f)), QString(), QString()});
+    });
+    const auto refuse = [&](const Planned& e) {
         fail(QStringLiteral("Voce non ammessa nell'archivio ") + cabinetPath + QStringLiteral(": ") + e.name);
     };
     const QString root = QDir::cleanPath(QDir(folder).absolutePath());
-    QStringList targets;
-    for (const Entry& e : entries) {
+    for (Planned& e : entries) {
         if (!isSafeEntryName(e.name)) refuse(e);
-        QString relative = e.name;
-        relative.replace(u'\\', u'/');
-        const QString target = QDir::cleanPath(root + u'/' + relative);
-        if (!target.startsWith(root + u'/')) refuse(e);
-        targets << target;
+        e.relative = QDir::cleanPath(QString(e.name).replace(u'\\', u'/'));
+        e.target = root + u'/' + e.relative;
+        if (e.relative.startsWith(QStringLiteral("../")) || e.relative == QStringLiteral("..")) refuse(e);
     }
     // Every target is checked before the first write, so a package that cannot be unpacked
     // whole leaves nothing: an entry that is the folder of another (or an existing folder)
     // would fail half-way, and a link already in the folder could lead outside it.
-    const QSet<QString> files(targets.begin(), targets.end());
-    for (qsizetype i = 0; i < targets.size(); ++i) {
-        const QString& target = targets.at(i);
-        if (QFileInfo(target).isDir()) refuse(entries.at(i));
-        for (qsizetype slash = target.indexOf(u'/', root.size() + 1); slash > 0;
-             slash = target.indexOf(u'/', slash + 1)) {
-            const QString above = target.left(slash);
+    QSet<QString> files;
+    for (const Planned& e : entries) files.insert(e.target);
+    for (const Planned& e : entries) {
+        if (QFileInfo(e.target).isDir()) refuse(e);
+        for (qsizetype slash = e.target.indexOf(u'/', root.size() + 1); slash > 0;
+             slash = e.target.indexOf(u'/', slash + 1)) {
+            const QString above = e.target.left(slash);
             const QFileInfo info(above);
-            if (files.contains(above) || info.isSymLink() || (info.exists() && !info.isDir())) refuse(entries.at(i));
+            if (files.contains(above) || info.isSymLink() || (info.exists() && !info.isDir())) refuse(e);
         }
+        if (QFileInfo(e.target).isSymLink()) refuse(e);
     }
 
     if (!fileOps().mkpath(folder)) fail(fileOps().lastError());
+    Unpacking unpacking;
+    for (const Planned& e : entries) unpacking.names.insert(e.file, QFile::encodeName(e.relative));
+    ErrorHolder err;
+    GPtr<GFile> into(g_file_new_for_path(QFile::encodeName(root).constData()));
+    // Straight to the files, a block at a time: a package is never unpacked into memory.
+    if (!gcab_cabinet_extract_simple(l.cab.get(), into.get(), nameEntry, &unpacking, nullptr, &err.error)) {
+        for (const Planned& e : entries) QFile::remove(e.target);
+        fail(QStringLiteral("Estrazione non riuscita da ") + cabinetPath + QStringLiteral(": ") + err.text());
+    }
     QStringList written;
-    const auto undo = [&](const QString& error) {
-        for (const QString& path : written) fileOps().remove(path);
-        fail(error);
-    };
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries.at(i);
-        const QString& target = targets.at(i);
-        const QString parent = target.left(target.lastIndexOf(u'/'));
-        if (!fileOps().mkpath(parent)) undo(fileOps().lastError());
-        if (!fileOps().writeFile(target, e.data))
-            undo(QStringLiteral("Impossibile scrivere ") + target + QStringLiteral(": ") + fileOps().lastError());
-        if (e.executable) QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
-        written << target;
+    for (const Planned& e : entries) {
+        if ((gcab_file_get_attributes(e.file) & GCAB_FILE_ATTRIBUTE_EXEC) != 0)
+            QFile::setPermissions(e.target, QFile::permissions(e.target) | QFile::ExeOwner);
+        written << e.target;
     }
     return written;
 }

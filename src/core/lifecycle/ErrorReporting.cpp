@@ -3,6 +3,7 @@
 #include "core/seams/DialogServices.h"
 #include "base/FileOps.h"
 #include "core/helpers/SystemHelpers.h"
+#include "PrivateTempFolder.h"
 #include "base/UiServices.h"
 
 #include <QUrl>
@@ -126,7 +127,7 @@ QString ErrorReportFileProposal()
     return GetWritableDataDir(false) + u'/' + AppExeName() + QStringLiteral("LastError.txt");
 }
 
-QString ErrorBrowserFilePath() { return GetTempDir() + u'/' + AppExeName() + QStringLiteral("LastError.htm"); }
+QString ErrorBrowserFilePath() { return PrivateTempFolder() + u'/' + AppExeName() + QStringLiteral("LastError.htm"); }
 
 bool WriteErrorReportFile(const QString& path, const QString& reportText, QString* error)
 {
@@ -151,7 +152,13 @@ void SaveErrorReportAs(const QString& codeText, const QString& shownText)
 
 void ShowErrorReportInBrowser(const QString& shownText)
 {
-    const QString path = ErrorBrowserFilePath();
+    QString path;
+    try {
+        path = ErrorBrowserFilePath();
+    } catch (const AppError& e) {
+        ui().msgBox(e.description, Msg::OKOnly, QStringLiteral("ERRORE"));
+        return;
+    }
     if (!fileOps().writeFile(path, (ErrorReportHtml(shownText) + kCRLF).toUtf8())) {
         ui().msgBox(fileOps().lastError(), Msg::OKOnly, QStringLiteral("ERRORE"));
         return;

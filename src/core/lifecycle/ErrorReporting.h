@@ -41,14 +41,17 @@ QString SupportMailLink(const QString& reportText, int maxLength = kSupportMailL
 
 // ---- Files -------------------------------------------------------------------------------------
 QString ErrorReportFileProposal();   // <data folder>/<exe>LastError.txt
-QString ErrorBrowserFilePath();   // <temp folder>/<exe>LastError.htm
+// <the program's private temporary folder>/<exe>LastError.htm (PrivateTempFolder: the name is
+// fixed, so no other user may be able to lay a link there). Raises AppError when that folder
+// cannot be made.
+QString ErrorBrowserFilePath();
 // Writes the report text followed by CR LF; false with the reason in *error on failure.
 [[nodiscard]] bool WriteErrorReportFile(const QString& path, const QString& reportText, QString* error);
 
 // ---- The window's three actions, with their questions through ui() ---------------------------
 // "&Salva": proposes the file, asks before replacing one, writes the report.
 void SaveErrorReportAs(const QString& codeText, const QString& shownText);
-// "&Browser": writes the HTML page to the temporary folder and opens it.
+// "&Browser": writes the HTML page to the private temporary folder and opens it.
 void ShowErrorReportInBrowser(const QString& shownText);
 // "S&upporto": opens the mail link.
 void MailErrorReport(const QString& codeText, const QString& shownText);

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
+#include "base/AppError.h"
 #include "core/helpers/SystemHelpers.h"
+#include "PrivateTempFolder.h"
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -8,8 +10,13 @@ namespace {
 QString runtimeFolder()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = GetTempDir();
-    return dir;
+    if (!dir.isEmpty()) return dir;
+    // The lock's name is fixed: in the shared temporary folder another user could hold it.
+    try {
+        return PrivateTempFolder();
+    } catch (const AppError&) {
+        return GetTempDir();
+    }
 }
 }
 

@@ -4,6 +4,7 @@
 #include "core/seams/DialogServices.h"
 #include "base/FileOps.h"
 #include "objdb/Notify.h"
+#include "PrivateTempFolder.h"
 #include "ProgramEnd.h"
 #include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"
@@ -14,6 +15,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QSaveFile>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cmath>
@@ -68,7 +70,9 @@ void endProgram()
     EndProgramNow(0);
 }
 
-QByteArray httpGet(const QUrl& url, int timeoutMs, itfProgress* progress)
+// The answer of a GET: into `sink` as it arrives when there is one (a package is never held
+// whole in memory), else returned. An answer past `maxBytes` is cut off and refused.
+QByteArray httpGet(const QUrl& url, int timeoutMs, itfProgress* progress, QIODevice* sink, qint64 maxBytes)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
@@ -77,15 +81,35 @@ QByteArray httpGet(const QUrl& url, int timeoutMs, itfProgress* progress)
     QNetworkReply* reply = manager.get(request);
     bool stopped = false;
     bool started = false;
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+    bool tooLarge = false;
+    bool unwritten = false;
+    qint64 received = 0;
+    QByteArray body;
+    const auto take = [&] {
+        const QByteArray piece = reply->readAll();
+        if (piece.isEmpty()) return;
+        received += piece.size();
+        if (received > maxBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        if (!sink) {
+            body += piece;
+        } else if (sink->write(piece) != piece.size()) {
+            unwritten = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 done, qint64 total) {
         if (!progress) return;
         const auto clamp = [](qint64 v) { return int32_t(std::min<qint64>(v, INT32_MAX)); };
         if (!started && total > 0) {
             progress->OnStart(0, clamp(total));
             started = true;
         }
-        if (!progress->OnProgress(0, clamp(std::max<qint64>(total, 0)), clamp(received), 0, 0)
-            || progress->OnStopped()) {
+        if (!progress->OnProgress(0, clamp(std::max<qint64>(total, 0)), clamp(done), 0, 0) || progress->OnStopped()) {
             stopped = true;
             reply->abort();
         }
@@ -93,15 +117,21 @@ QByteArray httpGet(const QUrl& url, int timeoutMs, itfProgress* progress)
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
+    if (!stopped && !tooLarge && !unwritten) take();
     if (progress && started) progress->OnEnd(0, 0);
 
-    const QByteArray body = reply->readAll();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QNetworkReply::NetworkError error = reply->error();
     const QString errorText = reply->errorString();
     delete reply;
     if (stopped) throw AppError(AppError::kGenericCode, AppTitle(), QStringLiteral("Operazione interrotta."));
+    if (tooLarge)
+        throw AppError(AppError::kFileNotFound, AppTitle(),
+                       QStringLiteral("La risposta di %1 supera %2 MB: scaricamento interrotto.")
+                           .arg(url.toString(QUrl::RemoveQuery))
+                           .arg(maxBytes >> 20));
+    if (unwritten) throw AppError(AppError::kFileNotFound, AppTitle(), sink->errorString());
     if (error != QNetworkReply::NoError) throw AppError(AppError::kFileNotFound, AppTitle(), errorText);
     if (status != 200)
         throw AppError(AppError::kFileNotFound, AppTitle(),
@@ -141,14 +171,21 @@ QString HttpUpdateServiceClient::GetUpdateFile(const QString& page, const QStrin
     query.addQueryItem(QStringLiteral("revision"), QString::number(revision));
     if (!targetFile.isEmpty()) query.addQueryItem(QStringLiteral("download"), QStringLiteral("1"));
     url.setQuery(query);
-    const QByteArray body = httpGet(url, m_timeoutMs, progress);
-    if (targetFile.isEmpty()) return QString::fromUtf8(body).trimmed();
-    if (body.isEmpty())
-        throw AppError(AppError::kFileNotFound, AppTitle(), QStringLiteral("Pacchetto vuoto: ") + url.toString());
-    if (!fileOps().writeFile(targetFile, body))
+    // A descriptor is one short line.
+    if (targetFile.isEmpty())
+        return QString::fromUtf8(httpGet(url, m_timeoutMs, progress, nullptr, qint64(64) << 10)).trimmed();
+    QSaveFile file(targetFile);
+    if (!file.open(QIODevice::WriteOnly))
         throw AppError(AppError::kFileNotFound, AppTitle(),
                        QStringLiteral("Impossibile scrivere ") + targetFile + QStringLiteral(": ")
-                           + fileOps().lastError());
+                           + file.errorString());
+    (void)httpGet(url, m_timeoutMs, progress, &file, kMaxUpdatePackageBytes);
+    if (file.size() == 0)
+        throw AppError(AppError::kFileNotFound, AppTitle(), QStringLiteral("Pacchetto vuoto: ") + url.toString());
+    if (!file.commit())
+        throw AppError(AppError::kFileNotFound, AppTitle(),
+                       QStringLiteral("Impossibile scrivere ") + targetFile + QStringLiteral(": ")
+                           + file.errorString());
     return QString();
 }
 
@@ -198,7 +235,7 @@ bool UpdatePackageIsOwn(const QString& path)
     return fi.exists() && !fi.isSymLink() && fi.isFile() && fi.ownerId() == uint(::getuid());
 }
 
-QString UpdateUnpackFolder(const QString& appName) { return JoinPath(GetTempDir(), appName); }
+QString UpdateUnpackFolder(const QString& appName) { return JoinPath(PrivateTempFolder(), appName); }
 
 QString FindUpdateStartFile(const QString& folder)
 {
@@ -346,6 +383,10 @@ bool RunSoftwareUpdate(const QString& folder, const QString& appName, int major,
     UpdateDescriptor d;
     (void)ParseUpdateDescriptor(folder, descriptor, appName, d);
     if (d.size == 0) return false;
+    if (d.size > kMaxUpdatePackageBytes) {
+        ui().msgBox(CabinetArchive::tooLargeText(d.file, d.size, false), Msg::Exclamation);
+        return false;
+    }
 
     if (!quiet) {
         const QString text = QStringLiteral("E' DISPONIBILE UN AGGIORNAMENTO SOFTWARE, INSTALLARLO ADESSO ?") + CR + CR
@@ -393,6 +434,12 @@ bool RunSoftwareUpdate(const QString& folder, const QString& appName, int major,
         if (!QDir().mkpath(workingFolder))
             RaiseAppError(QStringLiteral("APPLICATION UPDATE"), QStringLiteral("Impossibile creare ") + workingFolder);
         QFile::setPermissions(workingFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Asked of the headers first, so that a package which would fill the disk is told
+        // to the operator and nothing of it is unpacked.
+        if (const qint64 unpacked = CabinetArchive::unpackedSize(file); unpacked > CabinetArchive::kMaxUnpackedBytes) {
+            ui().msgBox(CabinetArchive::tooLargeText(file, unpacked, true), Msg::Exclamation);
+            return false;
+        }
         (void)CabinetArchive::extract(file, workingFolder);
         startFile = FindUpdateStartFile(workingFolder);
         if (startFile.isEmpty()) {

@@ -5,6 +5,7 @@
 //
 // Package names: <application name>_<major>_<minor>_<revision>.<type>, each number four
 // digits ("Mirtavolia_0002_0000_0190.CAB" is version 2.0.190).
+#include "CabinetArchive.h"
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,10 @@ inline constexpr const char* kDefaultUpdateBaseUrl = "http://www.mirtavolia.it/O
 // The page variant the service offers: ".aspx", not the classic ".asp".
 inline constexpr bool kUpdateServiceClassicPage = false;
 
+// The largest package fetched or installed (its file; what a cabinet unpacks to is bounded
+// alike, CabinetArchive::kMaxUnpackedBytes): a larger one is refused, and said so.
+inline constexpr qint64 kMaxUpdatePackageBytes = CabinetArchive::kMaxUnpackedBytes;
+
 enum UpdateMode : int { UpdateLocalAndOnline = 0, UpdateLocalOnly = 1, UpdateOnlineOnly = 2 };
 inline constexpr int kUpdateKindLocal = 1;
 inline constexpr int kUpdateKindOnline = 2;
@@ -35,7 +40,8 @@ class UpdateServiceClient {
 public:
     virtual ~UpdateServiceClient() = default;
     // Without a target file: the descriptor text. With one: the newest package after the given
-    // version, written to the target file (replaced whole or not at all); returns empty.
+    // version, written to the target file as it arrives (replaced whole or not at all; one
+    // past kMaxUpdatePackageBytes is refused); returns empty.
     // Raises AppError when the service cannot be reached or refuses.
     virtual QString GetUpdateFile(const QString& page, const QString& appName, int major, int minor, int revision,
                                   const QString& targetFile, itfProgress* progress)
@@ -83,7 +89,7 @@ QString CheckForUpdates(const QString& folder, const QString& appName, int major
                         UpdateServiceClient* client, itfProgress* progress);
 
 // Finds a newer package, asks (unless quiet), fetches an online one into the "Updates"
-// folder, unpacks a cabinet into the temporary folder and starts its setup program with the
+// folder, unpacks a cabinet into the private temporary folder and starts its setup program with the
 // data folder and the application name as its two arguments. True when the setup program
 // was started; then, with end set, the program ends (see setSoftwareUpdateEndHandler).
 // Errors of the descriptor, of the download and of the unpacking reach the caller.
@@ -105,7 +111,8 @@ QString PackageBaseName(const QString& appName, int major, int minor, int revisi
 // A package file that may run: a regular file, not a link, belonging to the user running
 // the program.
 bool UpdatePackageIsOwn(const QString& path);
-// The folder a cabinet package is unpacked into: the temporary folder & "/" & name.
+// The folder a cabinet package is unpacked into: the program's private temporary folder
+// (PrivateTempFolder) & "/" & name.
 QString UpdateUnpackFolder(const QString& appName);
 // The setup program of an unpacked package: the first of AGGIORNA.BAT, SETUP.BAT, SETUP.VBS,
 // SETUP.EXE, INSTALL.EXE found in the folder (any letter case); empty when none.

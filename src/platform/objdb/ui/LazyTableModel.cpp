@@ -11,6 +11,17 @@ void QueuedFetchScheduler::post(QObject* context, Work work)
     });
 }
 
+void QueuedFetchScheduler::postLater(QObject* context, int delayMs, Work work)
+{
+    if (delayMs <= 0) {
+        post(context, std::move(work));
+        return;
+    }
+    QTimer::singleShot(delayMs, context, [work = std::move(work)] {
+        if (Delivery deliver = work()) deliver();
+    });
+}
+
 LazyTableModel::LazyTableModel(QObject* parent)
     : QAbstractTableModel(parent), m_scheduler(std::make_shared<QueuedFetchScheduler>())
 { }
@@ -246,12 +257,12 @@ void LazyTableModel::schedule()
 
 quint64 LazyTableModel::nextJob() { return ++m_jobs; }
 
-void LazyTableModel::post(std::function<FetchScheduler::Delivery(RowSource&)> work)
+void LazyTableModel::post(std::function<FetchScheduler::Delivery(RowSource&)> work, int delayMs)
 {
     m_inFlight = true;
     // The work keeps the source it was asked of: a refresh meanwhile makes a new one.
     std::shared_ptr<RowSource> source = m_source;
-    m_scheduler->post(this, [source, work = std::move(work)]() { return work(*source); });
+    m_scheduler->postLater(this, delayMs, [source, work = std::move(work)]() { return work(*source); });
 }
 
 bool LazyTableModel::landed(quint64 job, quint64 generation)
@@ -351,14 +362,16 @@ void LazyTableModel::scheduleCount()
     const quint64 gen = m_generation;
     const quint64 job = nextJob();
     m_countPending = false;
-    post([this, gen, job](RowSource& source) -> FetchScheduler::Delivery {
-        const qint64 count = source.Count();
-        return [this, gen, job, count] {
-            if (!landed(job, gen)) return;
-            setRowCount(count, true);
-            schedule();
-        };
-    });
+    post(
+        [this, gen, job](RowSource& source) -> FetchScheduler::Delivery {
+            const qint64 count = source.Count();
+            return [this, gen, job, count] {
+                if (!landed(job, gen)) return;
+                setRowCount(count, true);
+                schedule();
+            };
+        },
+        kCountDelayMs);
 }
 
 std::optional<std::pair<int64_t, RowKey>> LazyTableModel::keyBefore(int64_t pos) const

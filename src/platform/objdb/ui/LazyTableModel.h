@@ -24,11 +24,19 @@ public:
     using Work = std::function<Delivery()>;
     virtual ~FetchScheduler() = default;
     virtual void post(QObject* context, Work work) = 0;
+    // Work that may wait `delayMs` first, so that what the event loop has to do now (the
+    // first screen painted) goes before it. By default at once, as post().
+    virtual void postLater(QObject* context, int delayMs, Work work)
+    {
+        (void)delayMs;
+        post(context, std::move(work));
+    }
 };
 
 class QueuedFetchScheduler final : public FetchScheduler {
 public:
     void post(QObject* context, Work work) override;
+    void postLater(QObject* context, int delayMs, Work work) override;
 };
 
 class LazyTableModel : public QAbstractTableModel {
@@ -39,6 +47,10 @@ public:
     static constexpr int kWalkChunk = 4096;   // keys read per step of a walk to a far row
     static constexpr int kKeyStep = 256;   // one key kept every so many rows walked
     static constexpr int kMaxHeldRows = 20000;   // rows kept; the farthest go first
+    // The count waits this long after the first page: over a big table it takes long, and
+    // its answer makes the view lay out a place for every row (a million rows took most of
+    // the time to the first screen), so the first screen is painted before it.
+    static constexpr int kCountDelayMs = 20;
 
     explicit LazyTableModel(QObject* parent = nullptr);
     ~LazyTableModel() override;
@@ -112,7 +124,7 @@ private:
     void scheduleCount();
     // The id of the next job; the one whose delivery frees the model for the next.
     quint64 nextJob();
-    void post(std::function<FetchScheduler::Delivery(RowSource&)> work);
+    void post(std::function<FetchScheduler::Delivery(RowSource&)> work, int delayMs = 0);
     // The delivery's first step: false when the answer belongs to an earlier generation.
     bool landed(quint64 job, quint64 generation);
     // A key to read after to reach `pos`: the row before it, read or walked; or the nearest

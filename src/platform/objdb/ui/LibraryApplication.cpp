@@ -3,6 +3,7 @@
 #include "EditFieldDialog.h"
 #include "FieldSequenceDialog.h"
 #include "FilterEditor.h"
+#include "HtmlTableExport.h"
 #include "objdb/Notify.h"
 #include "ObjDataGrid.h"
 #include "PickRowDialog.h"
@@ -66,12 +67,9 @@ bool DataView::Export(itfProgress* progress)
         = ui().saveFileName(QStringLiteral("Esportazione dati"), QStringLiteral("Pagine HTML (*.htm *.html)"),
                             folder + QStringLiteral("/TableData.htm"));
     if (!path || path->isEmpty()) return false;
-    // Only what the operator may see leaves the program.
-    QStringList shown;
-    for (const FieldInfo& i : m_data.GetFieldInfos())
-        if (i.Shown && i.TypeCode != -1) shown << i.Name;
+    // What the grid shows, and only that: what the operator may see leaves the program.
     if (QFile::exists(*path)) QFile::remove(*path);
-    if (!m_data.Export(2, *path, progress, shown.join(u','))) {
+    if (!ExportHtmlTable(m_data, *path, progress)) {
         ui().msgBox(QStringLiteral("Impossibile scrivere il file ") + *path, int {Msg::OKOnly} | Msg::Exclamation);
         return false;
     }

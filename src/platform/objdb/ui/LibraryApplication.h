@@ -57,8 +57,9 @@ public:
         return EditFieldList(sequence, title, false);
     }
 
-    // Writes the shown fields of every row as an HTML table, in the file the operator
-    // chooses (offered: "TableData.htm" in the export folder). False when cancelled or failed.
+    // Writes every row as an HTML table of the columns a grid shows of the data set
+    // (ExportHtmlTable), in the file the operator chooses (offered: "TableData.htm" in the
+    // export folder). False when cancelled or failed.
     bool Export(itfProgress* progress = nullptr);
 
     // Binds a grid to the data set with a layout and the columns hidden for this binding.

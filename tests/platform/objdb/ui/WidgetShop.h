@@ -38,6 +38,7 @@ public:
     qint64 addArticle(const QString& code, const QString& description, const char* price = "2.50");
     qint64 newSale(const QString& note = QString());
     qint64 addLine(qint64 sale, qint64 article, double quantity);
+    testshop::ShopBuilder& builder() { return m_shop; }
 
 private:
     testenv::HeadlessGuard m_headless;
