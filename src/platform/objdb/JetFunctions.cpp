@@ -579,11 +579,28 @@ JET_FN(fnReplace)
     setText(c, out + s.mid(from));
 }
 
-JET_FN(fnSpace) { NULL_IN_NULL_OUT(1) setText(c, QString(countArg(argv[0]), QLatin1Char(' '))); }
+// A text made of a typed count ("Space(2000000000)" in a filter) is refused before it is made:
+// no field holds anything near it, and making it first would take the counter's memory.
+struct MadeTextTooLong { };
+constexpr qint64 kLongestMadeText = 64 * 1024 * 1024;
+qint64 madeLength(Ctx* c, Val* v, QChar filler)
+{
+    const qint64 n = countArg(v);
+    const qint64 bytesEach = filler.unicode() < 0x80 ? 1 : filler.unicode() < 0x800 ? 2 : 3;
+    const qint64 limit = sqlite3_limit(sqlite3_context_db_handle(c), SQLITE_LIMIT_LENGTH, -1);
+    if (n > kLongestMadeText || n * bytesEach > limit) throw MadeTextTooLong {};
+    return n;
+}
+
+JET_FN(fnSpace)
+{
+    NULL_IN_NULL_OUT(1)
+    const QChar blank(QLatin1Char(' '));
+    setText(c, QString(madeLength(c, argv[0], blank), blank));
+}
 JET_FN(fnString)
 {
     NULL_IN_NULL_OUT(2)
-    const qint64 n = countArg(argv[0]);
     QChar ch;
     if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         const QString s = rawText(argv[1]);
@@ -592,7 +609,7 @@ JET_FN(fnString)
     } else {
         ch = QChar(static_cast<char16_t>(longArg(argv[1]) & 0xFFFF));
     }
-    setText(c, QString(n, ch));
+    setText(c, QString(madeLength(c, argv[0], ch), ch));
 }
 JET_FN(fnStrComp)
 {
@@ -725,6 +742,8 @@ template <Fn F> void guarded(Ctx* c, int argc, Val** argv)
 {
     try {
         F(c, argc, argv);
+    } catch (const MadeTextTooLong&) {
+        sqlite3_result_error_toobig(c);
     } catch (const AppError& e) {
         const QByteArray m = e.description.toUtf8();
         sqlite3_result_error(c, m.constData(), static_cast<int>(m.size()));

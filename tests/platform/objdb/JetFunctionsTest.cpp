@@ -258,6 +258,12 @@ TEST_F(JetFunctions, TextFunctions)
         {"Replace('a-b-c', '-', '+')", "a+b+c"},
         {"Replace('a-b-c', '-', '+', 3, 1)", "b+c"},
         {"String(3, 'x') & Space(2) & '|'", "xxx  |"},
+        // A count no text can hold is refused before the text is made (the test would run
+        // out of memory making it).
+        {"Len(Space(2000000000))", "ERROR: string or blob too big"},
+        {"Len(String(1500000000, 'x'))", "ERROR: string or blob too big"},
+        {"Len(String(70000000, 8364))", "ERROR: string or blob too big"},
+        {"Len(Space(100000))", "100000"},
         {"StrComp('a', 'B')", "-1"},
         {"Asc('A') & Chr(66)", "65B"},
     });
