@@ -859,7 +859,11 @@ Variant fnDatePart(const Args& a, const ScriptLimits&)
 
 Variant fnMonthName(const Args& a, const ScriptLimits&)
 {
-    return Variant(italianMonthName(lng(a, 0), given(a, 1) && a[1].toBool()));
+    // One argument after the other, so that the error of a call with two bad ones is the
+    // first one's on every compiler.
+    const int32_t month = lng(a, 0);
+    const bool abbreviate = given(a, 1) && a[1].toBool();
+    return Variant(italianMonthName(month, abbreviate));
 }
 
 Variant fnWeekdayName(const Args& a, const ScriptLimits&)

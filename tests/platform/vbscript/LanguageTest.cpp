@@ -337,6 +337,11 @@ TEST_F(ScriptLanguage, DateFunctions)
         {"T = DateSerial(24, 1, 1)", "Date:01/01/2024"},
         {"T = TimeSerial(25, 0, 0)", "Date:31/12/1899 01:00:00"},
         {"T = MonthName(3) & WeekdayName(1)", "String:marzodomenica"},
+        {"T = MonthName(12, True)", "String:dic"},
+        {"T = MonthName(13)", "#5"},
+        // Two bad arguments: the month is read first (overflow), then the abbreviation.
+        {R"(T = MonthName(1E+20, "x"))", "#6"},
+        {R"(T = MonthName(13, "x"))", "#13"},
     });
 }
 
