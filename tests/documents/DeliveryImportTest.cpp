@@ -231,6 +231,7 @@ TEST_F(Importing, TheOperatorKeepsTheArticlesValuesOrTakesTheReadOnesInTheEditor
     answer({"Yes"});
     EXPECT_TRUE(import->checkRow(0, false, true));
     EXPECT_EQ(prompts(), QStringList({question}));
+    ASSERT_FALSE(m_ui->log().isEmpty());
     EXPECT_EQ(m_ui->log().first(), "MSGBOX: " + question) << "the title is the box's own";
     EXPECT_EQ(purchasePrice(article), eur("1.20"));
 

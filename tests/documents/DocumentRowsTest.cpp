@@ -206,6 +206,7 @@ TEST_F(RowEntry, AnArticleWithoutPriceIsCompletedInTheRowEditorAndPlusMinusLeave
     const DocumentRows::Result cancelled = scan(QStringLiteral("7001"));
     EXPECT_FALSE(cancelled.changed);
     EXPECT_FALSE(cancelled.clearCode) << "the code stays in the box";
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.last(), QStringLiteral("new ScaricoArticoli"));
     EXPECT_EQ(op.lastPresets,
               (QVariantList {QStringLiteral("@InvertParent@"), true, QStringLiteral("ValoreScarico"), 1.0,
@@ -318,6 +319,7 @@ TEST_F(RowEntry, AnEmptyCodeBoxFindsTheArticleByItsDescription)
     op.search.reset();
     const DocumentRows::Result cancelled = scan(QString());
     EXPECT_FALSE(cancelled.changed || cancelled.clearCode);
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.last(), QStringLiteral("search Descrizione"));
 }
 

@@ -72,12 +72,14 @@ protected:
         fillWithLongValues();
     }
 
-    report::ReportDocument build(const QString& name, const QString& title = QString())
+    // The report of the fixed layout of that name over its view; a name without a layout
+    // fails the test.
+    void build(report::ReportDocument& doc, const QString& name, const QString& title = QString())
     {
         auto rows = viewFor(name);
         const auto layout = FixedReportLayout(name);
-        EXPECT_TRUE(layout.has_value()) << name.toStdString();
-        return BuildDataReport(*rows, *layout, title);
+        ASSERT_TRUE(layout.has_value()) << name.toStdString();
+        doc = BuildDataReport(*rows, *layout, title);
     }
 };
 
@@ -89,7 +91,8 @@ TEST_F(FixedReports, EachPrintsItsHeadingsRowsCountAndPageNumber)
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(FixedReportLayoutNames().contains(name));
         const QString rows = QString::number(viewFor(name)->RowCount());
-        const report::ReportDocument doc = build(name, QStringLiteral("Prova %1").arg(name));
+        report::ReportDocument doc;
+        ASSERT_NO_FATAL_FAILURE(build(doc, name, QStringLiteral("Prova %1").arg(name)));
         EXPECT_EQ(doc.page.orientation, c.orientation);
         ASSERT_EQ(doc.pageCount(), 1);
         const QString pdf = m_dir + u'/' + name + QStringLiteral(".pdf");
@@ -109,8 +112,8 @@ TEST_F(FixedReports, EachPrintsItsHeadingsRowsCountAndPageNumber)
 TEST_F(FixedReports, NoHeadingOrValueIsCutOff)
 {
     for (const LayoutCase& c : layoutCases()) {
-        const report::ReportDocument doc
-            = build(QString::fromLatin1(c.name), QStringLiteral("Inventario al 28/12/2088"));
+        report::ReportDocument doc;
+        ASSERT_NO_FATAL_FAILURE(build(doc, QString::fromLatin1(c.name), QStringLiteral("Inventario al 28/12/2088")));
         for (int dpi : {300, 600}) EXPECT_EQ(cutTexts(doc, dpi), QStringList()) << c.name << " at " << dpi << " dpi";
     }
 }
@@ -118,7 +121,9 @@ TEST_F(FixedReports, NoHeadingOrValueIsCutOff)
 // The check above finds a cut text: a value squeezed into a narrow cell without wrapping.
 TEST_F(FixedReports, ACutTextIsFound)
 {
-    report::ReportDocument doc = build(QStringLiteral("drVendite"));
+    report::ReportDocument doc;
+    ASSERT_NO_FATAL_FAILURE(build(doc, QStringLiteral("drVendite")));
+    ASSERT_GE(doc.pageCount(), 1);
     for (auto& band : doc.pages[0].bands)
         if (band.kind == report::BandKind::Detail) {
             band.items[0].wordWrap = false;
@@ -135,7 +140,8 @@ TEST_F(FixedReports, ManySalesRunOverNumberedPagesWithOneTotal)
     const qint64 customer = addCustomer(QStringLiteral("Bianchi"), QString(), QString());
     for (int i = 0; i < 70; ++i)
         addSale(customer, QDateTime(QDate(2007, 4, 1), QTime(8, 0).addSecs(60 * i)), QString(), article, 1);
-    const report::ReportDocument doc = build(QStringLiteral("drVendite"));
+    report::ReportDocument doc;
+    ASSERT_NO_FATAL_FAILURE(build(doc, QStringLiteral("drVendite")));
     ASSERT_GE(doc.pageCount(), 2);
     const QString pdf = m_dir + QStringLiteral("/vendite.pdf");
     report::writePdf(doc, pdf);

@@ -219,6 +219,7 @@ TEST_F(SaleWindow, TheRowKeysActOnTheSelectedRowAndLeaveTheFocusInTheCodeBox)
     // A quantity typed with the decimal comma.
     answer({QStringLiteral("1,5")});
     press(box, Qt::Key_F5);
+    ASSERT_FALSE(rows().isEmpty());
     EXPECT_EQ(rows().first(), QStringLiteral("8001 1,5"));
     EXPECT_EQ(stockOf(pane), 8.5);
 
@@ -685,7 +686,7 @@ TEST_F(EditedSaleVouchers, TheSalesVouchersFollowItsUsesInAnEditDoneAgainAfterOn
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        completedSale(++n);
+        ASSERT_NO_FATAL_FAILURE(completedSale(++n));
         const std::array<qint64, 3> vouchers {natale, pasqua, compleanno};
 
         edit();

@@ -52,7 +52,7 @@ TEST_F(MvtoolViews, RunsTheQueryOnADatabase)
     ASSERT_EQ(r.status, 0);
     const int header = int(r.lines.indexOf(QRegularExpression("^OID\t.*")));
     ASSERT_GE(header, 0);
-    EXPECT_EQ(r.lines.size() - header - 1, 1) << "one sale that day";
+    ASSERT_EQ(r.lines.size() - header - 1, 1) << "one sale that day";
     EXPECT_TRUE(r.lines.last().contains("2007-03-05 23:59:00"));
     r = mvtool({"viewquery", "Vendite", "--day", "2007-03-06", "--run", path()});
     EXPECT_EQ(r.lines.last().left(4), "OID\t") << "none the next day";

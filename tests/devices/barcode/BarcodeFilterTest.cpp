@@ -92,6 +92,7 @@ TEST_F(BarcodeFilter, AFailingFilterIsReportedWithItsLineAndDropsTheCode)
         = QStringLiteral("Function BarCodeFilter(c)\r\n  x = 1\r\n  BarCodeFilter = c / 0\r\nEnd Function\r\n");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("5")), QString());
     ASSERT_EQ(ui->log().size(), 1);
+    ASSERT_EQ(ui->prompts().size(), 1);
     const QString message = ui->prompts().first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\r")))
         << message.toStdString();
