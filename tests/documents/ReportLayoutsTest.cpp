@@ -207,11 +207,16 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 }
 
-TEST(FixedReportLayout, OnlyTheEightNamesHaveALayout)
+// The names of the cases above, exactly as written, have a layout; no other name has one.
+TEST(FixedReportLayout, OnlyTheNamedLayoutsExist)
 {
-    EXPECT_EQ(FixedReportLayoutNames(),
-              (QStringList {"drArticoli", "drForniture", "drVendite", "drArticoliVenduti", "drInventarioMagazzino",
-                            "drImponibileVendite", "drImponibileMagazzino", "drClienti"}));
+    QStringList cases;
+    for (const LayoutCase& c : layoutCases()) cases << QString::fromLatin1(c.name);
+    QStringList names = FixedReportLayoutNames();
+    names.sort();
+    cases.sort();
+    EXPECT_EQ(names, cases);
+    for (const QString& name : cases) EXPECT_TRUE(FixedReportLayout(name).has_value()) << name.toStdString();
     for (const char* other : {"drvendite", "drColonne", "", "Vendite"})
         EXPECT_FALSE(FixedReportLayout(QString::fromLatin1(other)).has_value()) << other;
 }

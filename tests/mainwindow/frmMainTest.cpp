@@ -328,11 +328,16 @@ TEST_F(MainWindowTest, ChangingOperatorRebuildsTheTreeAndARefusalEndsTheProgram)
     frmMain& w = window();
     w.show();
     w.SetTreeViewNodes();
-    ASSERT_EQ(SectionTreeView::NodeCount(*w.TreeView()), 40);
+    ASSERT_TRUE(g_objDatabase);
+    const auto nodes = [] { return int(SectionTreeNodes(*g_objDatabase, SectionTreeOptions {false}).size()); };
+    ASSERT_EQ(SectionTreeView::NodeCount(*w.TreeView()), nodes());
+    ASSERT_TRUE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Operatori")));
 
     answer({"Operatore", ""});
     w.Menus().mnuChangeUser->trigger();
-    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()), 14);
+    EXPECT_EQ(g_objDatabase->AccessLevel(), 0);
+    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()), nodes()) << "the tree of the operator now in";
+    EXPECT_FALSE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Operatori")));
     EXPECT_EQ(unloaded, 0);
 
     answer({"<cancel>"});
