@@ -656,6 +656,36 @@ TEST_F(Importing, AFailureAddsNothingSoAReimportNeverDuplicates)
     EXPECT_EQ(stockOf(pears), 4);
 }
 
+// The same when the table rules cannot take a row (its amount past what an amount holds): the
+// rows stored before it go again, with the stock, the average price and the total they moved.
+TEST_F(Importing, ARowTheRulesCannotTakeUndoesTheRowsBeforeIt)
+{
+    const QList<LayoutColumn> wide
+        = {{"Codice", 1, 6}, {"Descrizione", 7, 10}, {"ValoreCarico", 17, 16, 'N'}, {"PrezzoAcquisto", 33, 10, 'A'}};
+    const auto wideLine = [](const char* code, const char* description, const char* quantity, const char* price) {
+        return QString::fromLatin1(code).leftJustified(6) + QString::fromLatin1(description).leftJustified(10)
+            + QString::fromLatin1(quantity).rightJustified(16) + QString::fromLatin1(price).rightJustified(10);
+    };
+    const qint64 apples = addArticle("A00001", "MELE", "1.00");
+    const qint64 pears = addArticle("A00002", "PERE", "2.00");
+    read({wideLine("A00001", "MELE", "10", "1,10"), wideLine("A00002", "PERE", "4", "2,50"),
+          wideLine("A00002", "PERE", "999999999999", "999999,00")},
+         wide);
+    openSupply();
+    confirm();
+    EXPECT_FALSE(import->addRowsToSupply(*supply, *supplyRows));
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().last(), QStringLiteral("Overflow ...\r\rVisualizzare dettagli ?"));
+    EXPECT_EQ(stockOf(apples), 0);
+    EXPECT_EQ(stockOf(pears), 0);
+    EXPECT_EQ(purchasePrice(apples), eur("1.00"));
+    EXPECT_EQ(purchasePrice(pears), eur("2.00"));
+    EXPECT_EQ(supply->GetCurrencyValue("ImportoAcquisto"), Currency());
+    supplyRows->Requery();
+    EXPECT_EQ(supplyRows->RowCount(), 0);
+    EXPECT_EQ(select("CaricoArticoli")->RowCount(), 0) << "nothing stored in the file either";
+}
+
 TEST_F(Importing, ConfirmingTheSupplyLinksEachArticleToTheSupplierOnce)
 {
     const qint64 apples = addArticle("A00001", "MELE", "1.00");
