@@ -135,11 +135,13 @@ TEST_F(Importing, TheCodeIsTrimmedAndQuotedEverywhere)
         = QStringLiteral("Function FilterRow(Flds)\r\n  Flds(\"Codice\") = \" \" & Flds(\"Codice\") & \" \"\r\n"
                          "  FilterRow = True\r\nEnd Function\r\n");
     read({line("A1", "MELE", "2", "1,20"), line("D'OR", "PERE", "3", "2,00")}, kSupplyLine, pad);
-    EXPECT_EQ(code(rowOf(" A1 ")), " A1 ");
-    EXPECT_FALSE(import->rowNeedsArticle(rowOf(" A1 ")));
-    EXPECT_FALSE(import->rowNeedsArticle(rowOf(" D'OR ")));
-    EXPECT_TRUE(import->checkRow(rowOf(" A1 "), false, true));
-    EXPECT_TRUE(import->checkRow(rowOf(" D'OR "), false, true));
+    const qsizetype a1 = rowOf(" A1 "), dOr = rowOf(" D'OR ");
+    ASSERT_TRUE(a1 >= 0 && dOr >= 0);
+    EXPECT_EQ(code(a1), " A1 ");
+    EXPECT_FALSE(import->rowNeedsArticle(a1));
+    EXPECT_FALSE(import->rowNeedsArticle(dOr));
+    EXPECT_TRUE(import->checkRow(a1, false, true));
+    EXPECT_TRUE(import->checkRow(dOr, false, true));
 
     openSupply();
     confirm();

@@ -77,6 +77,7 @@ protected:
     void build(report::ReportDocument& doc, const QString& name, const QString& title = QString())
     {
         auto rows = viewFor(name);
+        ASSERT_TRUE(rows);
         const auto layout = FixedReportLayout(name);
         ASSERT_TRUE(layout.has_value()) << name.toStdString();
         doc = BuildDataReport(*rows, *layout, title);
@@ -90,7 +91,9 @@ TEST_F(FixedReports, EachPrintsItsHeadingsRowsCountAndPageNumber)
         const QString name = QString::fromLatin1(c.name);
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(FixedReportLayoutNames().contains(name));
-        const QString rows = QString::number(viewFor(name)->RowCount());
+        const auto view = viewFor(name);
+        ASSERT_TRUE(view);
+        const QString rows = QString::number(view->RowCount());
         report::ReportDocument doc;
         ASSERT_NO_FATAL_FAILURE(build(doc, name, QStringLiteral("Prova %1").arg(name)));
         EXPECT_EQ(doc.page.orientation, c.orientation);
@@ -182,6 +185,7 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
     });
     for (const Route& r : routes) {
         auto rows = viewFor(QString::fromLatin1(r.layout));
+        ASSERT_TRUE(rows);
         int16_t mode = ReportPreview;
         QString section = QString::fromLatin1(r.section);
         ShowDataReport(*rows, mode, section);
@@ -196,6 +200,7 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
     const QString pdf = m_dir + QStringLiteral("/export.pdf");
     m_ui->addAnswer(pdf);
     auto sales = viewFor(QStringLiteral("drVendite"));
+    ASSERT_TRUE(sales);
     int16_t mode = ReportExport;
     QString section = QStringLiteral("Vendite");
     ShowDataReport(*sales, mode, section);

@@ -606,7 +606,7 @@ protected:
             auto* uses = window->findChild<ViewWindow*>(QStringLiteral("ViewWindow"));
             ASSERT_NE(uses, nullptr);
             work(*uses);
-            button(*uses, "&Chiudi")->click();
+            if (QPushButton* close = button(*uses, "&Chiudi")) close->click();
         });
         child<QPushButton>(*window, "cmdBuoniVendita")->click();
     }
