@@ -53,7 +53,7 @@ int usageError(const QString& why)
 // The register and the receipt the arguments describe.
 struct FiscalCommand {
     int type = INT32_MIN;
-    QString port, simName, lineSettings = QStringLiteral("9600,n,8,1"), message, display;
+    QString port, simName, lineSettings = DefaultLineSettings(), message, display;
     QList<Row> rows;
     bool end = false, cancel = false, fake = false;
     QList<std::pair<QString, int32_t>> answers;

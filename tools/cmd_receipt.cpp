@@ -66,7 +66,7 @@ struct ReceiptCommand {
     QString database;
     qint64 saleOid = 0;
     int type = INT32_MIN;
-    QString port, simName, lineSettings = QStringLiteral("9600,n,8,1");
+    QString port, simName, lineSettings = DefaultLineSettings();
     std::optional<int> timeout;
     bool conversion = false, noDescription = false;
 };

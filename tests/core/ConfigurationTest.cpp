@@ -376,6 +376,43 @@ TEST_F(ConfigurationTest, DeviceSaversWriteTheirSectionAndMarkTheFilterStale)
     EXPECT_EQ(stored("MagneticDevParam", "Type"), QStringLiteral("9999"));
 }
 
+// What a device's options dialog writes is what the configuration dump and the test guard
+// see: each save writes every key of its section, the dump's value, and nothing of another
+// section.
+TEST_F(ConfigurationTest, EveryKeyADeviceSavesIsInTheDump)
+{
+    LoadConfiguration();
+    settings().BarcodeReaderParam.COMPortParam = QStringLiteral("4800,e,7,2");
+    settings().FiscalPrinterParam.CommandWait = 321;
+    settings().MagneticDevParam.VBFilterScript = QStringLiteral("Function CodeFilter(c)\r\nEnd Function");
+    const std::pair<const char*, void (*)()> saves[] = {{"BarcodeReaderParam", SaveBarcodeReaderParam},
+                                                        {"FiscalPrinterParam", SaveFiscalPrinterSettings},
+                                                        {"MagneticDevParam", SaveMagneticDevSettings}};
+    const auto otherSections = [&](const char* section) {
+        QStringList keys;
+        for (const auto& [other, unused] : saves)
+            if (QLatin1String(other) != QLatin1String(section)) keys << store->keys(QString::fromLatin1(other));
+        return keys + store->keys(QStringLiteral("Configuration"));
+    };
+    for (const auto& [section, save] : saves) {
+        SCOPED_TRACE(section);
+        const QStringList before = otherSections(section);
+        save();
+        QStringList dumped;
+        for (const config::SettingLine& line : config::CurrentDeviceSettings()) {
+            if (line.section != QLatin1String(section)) continue;
+            dumped << line.key;
+            EXPECT_EQ(stored(section, qPrintable(line.key)), line.value) << qPrintable(line.key);
+        }
+        QStringList written = store->keys(QString::fromLatin1(section));
+        written.sort();
+        dumped.sort();
+        EXPECT_EQ(written, dumped);
+        EXPECT_EQ(otherSections(section), before) << "no other section written";
+    }
+    EXPECT_EQ(config::CurrentDeviceSettings().size(), 17);
+}
+
 // A settings file damaged by hand or by a crash: garbage values, numbers beyond every type,
 // lines without "=" and an unterminated section header. Loading takes the defaults of the
 // keys it cannot read and keeps what it can.

@@ -183,6 +183,7 @@ TEST_F(MaintenanceCopyTest, SaveCopiesTheWorkingDatabaseAndWritesTheFlagWithCrLf
     EXPECT_EQ(scalar(copy, "SELECT count(*) FROM Riempimento"), 5);
     EXPECT_EQ(testenv::readFile(flag), QByteArray("Maintenance Mode Activated - Flag File\r\n"));
     EXPECT_EQ(settings->get(QStringLiteral("Configuration"), QStringLiteral("MaintenanceDir"), QString()), maint);
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().last(),
               QStringLiteral("OPERAZIONE COMPLETATA.\r\rIl database di manutenzione è stato salvato in < ") + copy
                   + QStringLiteral(" >"));
@@ -239,6 +240,7 @@ TEST_F(MaintenanceCopyTest, SaveRefusesTheWorkingFolderInAnySpelling)
         chosen = s;
         ui->clearLog();
         EXPECT_FALSE(MaintenanceSaveRestore(false));
+        ASSERT_FALSE(ui->prompts().isEmpty());
         EXPECT_EQ(ui->prompts().last(),
                   QStringLiteral("L'indirizzario di manutenzione < ") + s
                       + QStringLiteral(" > non puo' corrispondere a quello dell'archivio di lavoro"));
@@ -288,6 +290,7 @@ TEST_F(MaintenanceCopyTest, FailedSaveLeavesThePreviousCopyWhole)
         EXPECT_EQ(databaseName(copy), QStringLiteral("previous"));
         EXPECT_EQ(QDir(maint).entryList(QDir::Files), QStringList {QStringLiteral("MirtavoliaMaintenance.mdb")});
         EXPECT_FALSE(QFile::exists(flag));
+        ASSERT_FALSE(ui->prompts().isEmpty());
         EXPECT_TRUE(ui->prompts().last().startsWith(
             QStringLiteral("Si e' verificato un errore durante lo spostamento degli archivi:\r")));
         EXPECT_TRUE(ui->prompts().last().endsWith(
@@ -326,6 +329,7 @@ TEST_F(MaintenanceCopyTest, RestoreKeepsTheWeekdayCopyAndClearsTheFlag)
 
     // A second restore finds nothing to restore.
     EXPECT_FALSE(MaintenanceSaveRestore(true));
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().last(),
               QStringLiteral("Nessun archivio di manutenzione è stato trovato in < ") + maint + QStringLiteral(" >"));
 }
@@ -388,6 +392,7 @@ TEST_F(MaintenanceCopyTest, RestoreChecksAndQuestions)
         EXPECT_EQ(databaseName(working), c.restored ? QStringLiteral("maintained") : QStringLiteral("working"));
         EXPECT_EQ(QFile::exists(weekday), c.restored);
         if (!c.restored) {
+            ASSERT_FALSE(ui->prompts().isEmpty());
             EXPECT_TRUE(ui->prompts().last().startsWith(
                 QStringLiteral("Si e' verificato un errore durante lo spostamento degli archivi:\r")));
             EXPECT_TRUE(ui->prompts().last().contains(QString::fromUtf8(c.lastPromptPart)));
@@ -428,6 +433,7 @@ TEST_F(MaintenanceCopyTest, FailedRestoreRecoversTheOriginalAndRotatesErrFiles)
     EXPECT_FALSE(QFile::exists(working + QStringLiteral(".tmp")));
     EXPECT_TRUE(QFile::exists(copy));   // still there for another try
     EXPECT_TRUE(QFile::exists(flag));   // and the start-up offer comes back
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().last(),
               QStringLiteral(
                   "< RECUPERO DI EMERGENZA COMPLETATO >\r\rIl database originale è stato ripristinato correttamente, "
@@ -515,6 +521,7 @@ TEST_F(MaintenanceCopyTest, StartUpOfferWhileTheFlagExists)
         EXPECT_EQ(QFile::exists(flag), c.flagKept);
         EXPECT_EQ(QFile::exists(copy), c.copyKept);
         EXPECT_EQ(databaseName(working), QString::fromLatin1(c.workingAfter));
+        ASSERT_FALSE(ui->prompts().isEmpty());
         EXPECT_TRUE(ui->prompts().first().startsWith(
             QStringLiteral("L'archivio risulta nello stato di manutenzione.\r\rRipristinare l'archivo aggiornato da < ")
             + maint));

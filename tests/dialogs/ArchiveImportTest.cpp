@@ -107,6 +107,7 @@ TEST_F(ArchiveImportTest, RowsAreCopiedWithTheirUnitsAndTheArchiveStaysAsItWas)
     ui->addAnswer(QStringLiteral("No"));
     ui->addAnswer(QStringLiteral("Yes"));
     EXPECT_TRUE(ImportArchiveData(archivePath, *shown));
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().last(), QStringLiteral("OPERAZIONE COMPLETATA."));
     EXPECT_EQ(codes(), (QStringList {QStringLiteral("A1"), QStringLiteral("A2"), QStringLiteral("B1")}));
 }
@@ -126,6 +127,7 @@ TEST_F(ArchiveImportTest, DuplicateCodeRollsTheWholeImportBack)
     auto a = working->select(QStringLiteral("Articoli"), QStringLiteral("Codice = 'A2'"));
     EXPECT_EQ(a->GetValue(QStringLiteral("Descrizione")).toString(),
               QStringLiteral("another article with the same code"));
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_TRUE(ui->prompts().last().startsWith(QStringLiteral("Impossibile importare i dati")));
     EXPECT_TRUE(ui->prompts().last().endsWith(QStringLiteral("Visualizzare dettagli ?")));
     EXPECT_TRUE(details.contains(QStringLiteral("Il valore < Codice = A2 > è già presente in < Articoli >")))

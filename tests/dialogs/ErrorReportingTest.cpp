@@ -226,6 +226,7 @@ TEST(ShowErrorDetails, TheCurrentErrorOfAHandler)
     EXPECT_EQ(h.shown[0].second, QStringLiteral("[frmVendite] \r\nRiga non valida"));
     EXPECT_EQ(h.shown[1].first, QStringLiteral("51 (33)"));
     EXPECT_EQ(h.shown[1].second, QStringLiteral("boom\r\n\r\nStampa"));
+    ASSERT_FALSE(h.ui->prompts().isEmpty());
     EXPECT_EQ(h.ui->prompts()[0], LibraryMessageText(124) + QStringLiteral("\r\rVisualizzare dettagli ?"));
 }
 
@@ -266,6 +267,7 @@ TEST(ErrorReportActions, SaveAsksBeforeReplacingAFile)
         Harness h({path, QStringLiteral("No")});
         SaveErrorReportAs(QStringLiteral("2 (2)"), QStringLiteral("secondo"));
         EXPECT_TRUE(readAll(path).endsWith("primo\r\n"));
+        ASSERT_FALSE(h.ui->prompts().isEmpty());
         EXPECT_EQ(h.ui->prompts().last(), QStringLiteral("Il file esiste già...\r\rVuoi sostituirlo ?"));
     }
     {

@@ -41,6 +41,7 @@ TEST_F(ModalWindowsFromAnswers, DatesArePickedAsTyped)
     EXPECT_EQ(day.SetDate(QDate(2005, 5, 5)), QDate(2005, 5, 5));   // an empty line takes the date shown
     EXPECT_FALSE(day.SetDate(std::nullopt).has_value());
     EXPECT_FALSE(day.isVisible());
+    ASSERT_FALSE(ui->log().isEmpty());
     EXPECT_EQ(ui->log().last(), QStringLiteral("INPUT: [frmDateSetting] 01/03/2007"));
 
     // A period the window refuses is told, and the next line is typed in its place.
@@ -75,6 +76,7 @@ TEST_F(ModalWindowsFromAnswers, QuestionsSearchesFoldersAndReports)
 
     answers({""});
     frmShowException::showReport(QStringLiteral("7 (7)"), QStringLiteral("Testo"));
+    ASSERT_FALSE(ui->log().isEmpty());
     EXPECT_EQ(ui->log().last(), QStringLiteral("INPUT: [frmShowException] 7 (7)"));
     EXPECT_FALSE(ui->hasAnswers());
 }

@@ -161,7 +161,9 @@ TEST_F(ReportDisplayTest, RowsWithoutLayoutAreOfferedToTheBrowser)
     ui->addAnswer(QStringLiteral("Yes"));
     ShowDataReport(*units, mode, section);
     const QString html = GetDataFolder() + QStringLiteral("/TableData.htm");
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().first(), question);
+    ASSERT_FALSE(ui->log().isEmpty());
     EXPECT_TRUE(ui->log().last().startsWith(QStringLiteral("OPEN: "))) << ui->log().last().toStdString();
     QFile f(html);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -173,6 +175,7 @@ TEST_F(ReportDisplayTest, RowsWithoutLayoutAreOfferedToTheBrowser)
     ui->clearLog();
     section = QStringLiteral("Inventario Magazzino");
     ShowDataReport(*rows, mode, section);
+    ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(asked.last(), QStringLiteral("drInventarioMagazzino"));
     EXPECT_EQ(ui->prompts(), QStringList {question});
 }

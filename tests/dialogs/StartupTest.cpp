@@ -102,7 +102,7 @@ TEST_F(InitDatabaseTest, NoNeverCreatesTheFile)
         bool flag = openedBefore;
         EXPECT_FALSE(InitDatabase(flag)) << openedBefore;
         EXPECT_FALSE(QFile::exists(databasePath())) << openedBefore;
-        EXPECT_EQ(ui->log().size(), 2);
+        ASSERT_EQ(ui->log().size(), 2);
         EXPECT_TRUE(ui->log().at(1).startsWith(QStringLiteral("INPUT: [frmOptions]")));
         EXPECT_FALSE(g_objDatabase);
         EXPECT_FALSE(g_objDBEngine);

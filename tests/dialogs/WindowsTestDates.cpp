@@ -98,6 +98,7 @@ TEST_F(DateDialogs, InvalidStartIsRefusedWithItsMessageAndTheWindowStays)
 
     child<QLineEdit>(w, "txtFromDate")->setText(QStringLiteral("05/03/2007"));
     child<QPushButton>(w, "cmdSet")->click();
+    ASSERT_FALSE(ui->prompts().isEmpty());
     EXPECT_EQ(ui->prompts().last(), QStringLiteral("La data di fine periodo non è valida."));
     EXPECT_TRUE(w.isVisible());
 }

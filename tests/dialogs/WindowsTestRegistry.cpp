@@ -40,5 +40,6 @@ TEST_F(RegisteredWindows, AboutBoxNamesTheProgramAndShowsTheSystemOrSaysItCannot
     const QString summary = SystemSummary();
     EXPECT_EQ(ui->prompts().first(), summary.isEmpty() ? QString::fromLatin1(frmAbout::kUnavailable) : summary);
     EXPECT_TRUE(w.OpenWebSite());
+    ASSERT_FALSE(ui->log().isEmpty());
     EXPECT_EQ(ui->log().last(), QStringLiteral("OPEN: ") + QString::fromLatin1(frmAbout::kWebAddress));
 }

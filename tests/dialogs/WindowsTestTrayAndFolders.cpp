@@ -53,6 +53,7 @@ TEST(NotificationIcon, TipIsCutTo63Characters)
     const QString longTip = QString(70, u'x');
     EXPECT_EQ(tna.IconStart(nullptr, QIcon(), longTip), 1);
     EXPECT_EQ(tna.Tip(), QString(63, u'x'));
+    ASSERT_FALSE(log.calls.isEmpty());
     EXPECT_EQ(log.calls.last(), QStringLiteral("add ") + QString(63, u'x'));
     tna.ChangeTip(QStringLiteral("Mirtavolia"));
     EXPECT_EQ(log.calls.last(), QStringLiteral("modify Mirtavolia"));

@@ -59,8 +59,10 @@ TEST_F(frmOptionsRoundTest, AddChecksTheRange)
         EXPECT_EQ(w.WorkingList().size(), expected);
     }
     // Kept in the order of entry.
+    ASSERT_GE(w.WorkingList().size(), 2);
     EXPECT_EQ(w.WorkingList().at(0)->FromValue(), amount("10"));
     EXPECT_EQ(w.WorkingList().at(1)->ToValue(), amount("30"));
+    ASSERT_FALSE(lines(w).isEmpty());
     EXPECT_EQ(lines(w).at(0), frmOptionsRound::RangeLine(amount("10"), amount("10"), amount("0.5")));
 }
 
@@ -112,7 +114,7 @@ TEST_F(frmOptionsRoundTest, OnlyOkReplacesTheRangesInUse)
     type(w, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("0,1"));
     w.Add();
     w.Ok();
-    EXPECT_EQ(g_colRoundRanges.size(), 2);
+    ASSERT_EQ(g_colRoundRanges.size(), 2);
     EXPECT_NE(g_colRoundRanges.first(), existing);   // the dialog's copies
     EXPECT_TRUE(settings->keys(QStringLiteral("Configuration")).filter(QStringLiteral("ArrotondaValore")).isEmpty());
 

@@ -128,7 +128,7 @@ TEST_F(DepositAdding, TheDepositsInTheTablesOrderTheDefaultOneFirst)
     const std::vector<AddToDeposit::Deposit> list = add().Deposits();
     QStringList names;
     for (const AddToDeposit::Deposit& d : list) names << d.name;
-    EXPECT_EQ(names, (QStringList {"", "Centro", "Nord"}));
+    ASSERT_EQ(names, (QStringList {"", "Centro", "Nord"}));
     EXPECT_EQ(list[1].key, centro);
     EXPECT_EQ(list[0].description, QStringLiteral("PREDEFINITO"));
 }

@@ -135,11 +135,13 @@ TEST_F(Importing, TheCodeIsTrimmedAndQuotedEverywhere)
         = QStringLiteral("Function FilterRow(Flds)\r\n  Flds(\"Codice\") = \" \" & Flds(\"Codice\") & \" \"\r\n"
                          "  FilterRow = True\r\nEnd Function\r\n");
     read({line("A1", "MELE", "2", "1,20"), line("D'OR", "PERE", "3", "2,00")}, kSupplyLine, pad);
-    EXPECT_EQ(code(rowOf(" A1 ")), " A1 ");
-    EXPECT_FALSE(import->rowNeedsArticle(rowOf(" A1 ")));
-    EXPECT_FALSE(import->rowNeedsArticle(rowOf(" D'OR ")));
-    EXPECT_TRUE(import->checkRow(rowOf(" A1 "), false, true));
-    EXPECT_TRUE(import->checkRow(rowOf(" D'OR "), false, true));
+    const qsizetype a1 = rowOf(" A1 "), dOr = rowOf(" D'OR ");
+    ASSERT_TRUE(a1 >= 0 && dOr >= 0);
+    EXPECT_EQ(code(a1), " A1 ");
+    EXPECT_FALSE(import->rowNeedsArticle(a1));
+    EXPECT_FALSE(import->rowNeedsArticle(dOr));
+    EXPECT_TRUE(import->checkRow(a1, false, true));
+    EXPECT_TRUE(import->checkRow(dOr, false, true));
 
     openSupply();
     confirm();
@@ -231,6 +233,7 @@ TEST_F(Importing, TheOperatorKeepsTheArticlesValuesOrTakesTheReadOnesInTheEditor
     answer({"Yes"});
     EXPECT_TRUE(import->checkRow(0, false, true));
     EXPECT_EQ(prompts(), QStringList({question}));
+    ASSERT_FALSE(m_ui->log().isEmpty());
     EXPECT_EQ(m_ui->log().first(), "MSGBOX: " + question) << "the title is the box's own";
     EXPECT_EQ(purchasePrice(article), eur("1.20"));
 
@@ -653,6 +656,36 @@ TEST_F(Importing, AFailureAddsNothingSoAReimportNeverDuplicates)
     EXPECT_EQ(supplyRows->RowCount(), 2);
     EXPECT_EQ(stockOf(apples), 10);
     EXPECT_EQ(stockOf(pears), 4);
+}
+
+// The same when the table rules cannot take a row (its amount past what an amount holds): the
+// rows stored before it go again, with the stock, the average price and the total they moved.
+TEST_F(Importing, ARowTheRulesCannotTakeUndoesTheRowsBeforeIt)
+{
+    const QList<LayoutColumn> wide
+        = {{"Codice", 1, 6}, {"Descrizione", 7, 10}, {"ValoreCarico", 17, 16, 'N'}, {"PrezzoAcquisto", 33, 10, 'A'}};
+    const auto wideLine = [](const char* code, const char* description, const char* quantity, const char* price) {
+        return QString::fromLatin1(code).leftJustified(6) + QString::fromLatin1(description).leftJustified(10)
+            + QString::fromLatin1(quantity).rightJustified(16) + QString::fromLatin1(price).rightJustified(10);
+    };
+    const qint64 apples = addArticle("A00001", "MELE", "1.00");
+    const qint64 pears = addArticle("A00002", "PERE", "2.00");
+    read({wideLine("A00001", "MELE", "10", "1,10"), wideLine("A00002", "PERE", "4", "2,50"),
+          wideLine("A00002", "PERE", "999999999999", "999999,00")},
+         wide);
+    openSupply();
+    confirm();
+    EXPECT_FALSE(import->addRowsToSupply(*supply, *supplyRows));
+    ASSERT_FALSE(prompts().isEmpty());
+    EXPECT_EQ(prompts().last(), QStringLiteral("Overflow ...\r\rVisualizzare dettagli ?"));
+    EXPECT_EQ(stockOf(apples), 0);
+    EXPECT_EQ(stockOf(pears), 0);
+    EXPECT_EQ(purchasePrice(apples), eur("1.00"));
+    EXPECT_EQ(purchasePrice(pears), eur("2.00"));
+    EXPECT_EQ(supply->GetCurrencyValue("ImportoAcquisto"), Currency());
+    supplyRows->Requery();
+    EXPECT_EQ(supplyRows->RowCount(), 0);
+    EXPECT_EQ(select("CaricoArticoli")->RowCount(), 0) << "nothing stored in the file either";
 }
 
 TEST_F(Importing, ConfirmingTheSupplyLinksEachArticleToTheSupplierOnce)

@@ -119,6 +119,20 @@ TEST_F(RowEntry, AWeighedArticlesBarcodeSellsWhatItsAmountBuysAtTheBarcodesAmoun
     }
 }
 
+// A scale still printing its labels in Lire: the layout converts the label's amount to euro,
+// and the row sells what that amount buys at the euro price.
+TEST_F(RowEntry, ALabelPricedInTheOldCurrencySellsAtItsAmountInEuro)
+{
+    select(QStringLiteral("CodiciBarre"), QStringLiteral("OID = 0"))
+        ->AddRow({QStringLiteral("PrefissoCodice"), QStringLiteral("L"), QStringLiteral("PosizioneCodice"), qint64(2),
+                  QStringLiteral("LunghezzaCodice"), qint64(4), QStringLiteral("PosizioneImporto"), qint64(6),
+                  QStringLiteral("LunghezzaImporto"), qint64(6), QStringLiteral("ConversioneValuta"), true});
+    const qint64 cheese = addArticle(QStringLiteral("9101"), "2.58", 10, QStringLiteral("KgPzz"));
+    scan(QStringLiteral("L9101005000"));   // 5.000 Lire: 2,5823 euro, 2,58 at the euro's cents
+    EXPECT_EQ(saleRows(), QStringList {QStringLiteral("9101 1 2.58")});
+    EXPECT_DOUBLE_EQ(stockOf(cheese), 9);
+}
+
 TEST_F(RowEntry, TheAmountsOfWeighedArticlesAreDividedExactly)
 {
     EXPECT_EQ(QuantityForAmount(eur("0.70"), eur("0.05"), false), 14) << "0.70 / 0.05 in binary is 13.999...";
@@ -206,6 +220,7 @@ TEST_F(RowEntry, AnArticleWithoutPriceIsCompletedInTheRowEditorAndPlusMinusLeave
     const DocumentRows::Result cancelled = scan(QStringLiteral("7001"));
     EXPECT_FALSE(cancelled.changed);
     EXPECT_FALSE(cancelled.clearCode) << "the code stays in the box";
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.last(), QStringLiteral("new ScaricoArticoli"));
     EXPECT_EQ(op.lastPresets,
               (QVariantList {QStringLiteral("@InvertParent@"), true, QStringLiteral("ValoreScarico"), 1.0,
@@ -318,6 +333,7 @@ TEST_F(RowEntry, AnEmptyCodeBoxFindsTheArticleByItsDescription)
     op.search.reset();
     const DocumentRows::Result cancelled = scan(QString());
     EXPECT_FALSE(cancelled.changed || cancelled.clearCode);
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.last(), QStringLiteral("search Descrizione"));
 }
 

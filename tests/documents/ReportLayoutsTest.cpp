@@ -72,12 +72,15 @@ protected:
         fillWithLongValues();
     }
 
-    report::ReportDocument build(const QString& name, const QString& title = QString())
+    // The report of the fixed layout of that name over its view; a name without a layout
+    // fails the test.
+    void build(report::ReportDocument& doc, const QString& name, const QString& title = QString())
     {
         auto rows = viewFor(name);
+        ASSERT_TRUE(rows);
         const auto layout = FixedReportLayout(name);
-        EXPECT_TRUE(layout.has_value()) << name.toStdString();
-        return BuildDataReport(*rows, *layout, title);
+        ASSERT_TRUE(layout.has_value()) << name.toStdString();
+        doc = BuildDataReport(*rows, *layout, title);
     }
 };
 
@@ -88,8 +91,11 @@ TEST_F(FixedReports, EachPrintsItsHeadingsRowsCountAndPageNumber)
         const QString name = QString::fromLatin1(c.name);
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(FixedReportLayoutNames().contains(name));
-        const QString rows = QString::number(viewFor(name)->RowCount());
-        const report::ReportDocument doc = build(name, QStringLiteral("Prova %1").arg(name));
+        const auto view = viewFor(name);
+        ASSERT_TRUE(view);
+        const QString rows = QString::number(view->RowCount());
+        report::ReportDocument doc;
+        ASSERT_NO_FATAL_FAILURE(build(doc, name, QStringLiteral("Prova %1").arg(name)));
         EXPECT_EQ(doc.page.orientation, c.orientation);
         ASSERT_EQ(doc.pageCount(), 1);
         const QString pdf = m_dir + u'/' + name + QStringLiteral(".pdf");
@@ -109,8 +115,8 @@ TEST_F(FixedReports, EachPrintsItsHeadingsRowsCountAndPageNumber)
 TEST_F(FixedReports, NoHeadingOrValueIsCutOff)
 {
     for (const LayoutCase& c : layoutCases()) {
-        const report::ReportDocument doc
-            = build(QString::fromLatin1(c.name), QStringLiteral("Inventario al 28/12/2088"));
+        report::ReportDocument doc;
+        ASSERT_NO_FATAL_FAILURE(build(doc, QString::fromLatin1(c.name), QStringLiteral("Inventario al 28/12/2088")));
         for (int dpi : {300, 600}) EXPECT_EQ(cutTexts(doc, dpi), QStringList()) << c.name << " at " << dpi << " dpi";
     }
 }
@@ -118,7 +124,9 @@ TEST_F(FixedReports, NoHeadingOrValueIsCutOff)
 // The check above finds a cut text: a value squeezed into a narrow cell without wrapping.
 TEST_F(FixedReports, ACutTextIsFound)
 {
-    report::ReportDocument doc = build(QStringLiteral("drVendite"));
+    report::ReportDocument doc;
+    ASSERT_NO_FATAL_FAILURE(build(doc, QStringLiteral("drVendite")));
+    ASSERT_GE(doc.pageCount(), 1);
     for (auto& band : doc.pages[0].bands)
         if (band.kind == report::BandKind::Detail) {
             band.items[0].wordWrap = false;
@@ -135,7 +143,8 @@ TEST_F(FixedReports, ManySalesRunOverNumberedPagesWithOneTotal)
     const qint64 customer = addCustomer(QStringLiteral("Bianchi"), QString(), QString());
     for (int i = 0; i < 70; ++i)
         addSale(customer, QDateTime(QDate(2007, 4, 1), QTime(8, 0).addSecs(60 * i)), QString(), article, 1);
-    const report::ReportDocument doc = build(QStringLiteral("drVendite"));
+    report::ReportDocument doc;
+    ASSERT_NO_FATAL_FAILURE(build(doc, QStringLiteral("drVendite")));
     ASSERT_GE(doc.pageCount(), 2);
     const QString pdf = m_dir + QStringLiteral("/vendite.pdf");
     report::writePdf(doc, pdf);
@@ -176,6 +185,7 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
     });
     for (const Route& r : routes) {
         auto rows = viewFor(QString::fromLatin1(r.layout));
+        ASSERT_TRUE(rows);
         int16_t mode = ReportPreview;
         QString section = QString::fromLatin1(r.section);
         ShowDataReport(*rows, mode, section);
@@ -190,6 +200,7 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
     const QString pdf = m_dir + QStringLiteral("/export.pdf");
     m_ui->addAnswer(pdf);
     auto sales = viewFor(QStringLiteral("drVendite"));
+    ASSERT_TRUE(sales);
     int16_t mode = ReportExport;
     QString section = QStringLiteral("Vendite");
     ShowDataReport(*sales, mode, section);
@@ -201,11 +212,16 @@ TEST_F(FixedReports, ReportDisplayPrintsTheRowsThroughTheirLayout)
         EXPECT_TRUE(text.contains(QString::fromUtf8(t))) << t << "\n" << text.toStdString();
 }
 
-TEST(FixedReportLayout, OnlyTheEightNamesHaveALayout)
+// The names of the cases above, exactly as written, have a layout; no other name has one.
+TEST(FixedReportLayout, OnlyTheNamedLayoutsExist)
 {
-    EXPECT_EQ(FixedReportLayoutNames(),
-              (QStringList {"drArticoli", "drForniture", "drVendite", "drArticoliVenduti", "drInventarioMagazzino",
-                            "drImponibileVendite", "drImponibileMagazzino", "drClienti"}));
+    QStringList cases;
+    for (const LayoutCase& c : layoutCases()) cases << QString::fromLatin1(c.name);
+    QStringList names = FixedReportLayoutNames();
+    names.sort();
+    cases.sort();
+    EXPECT_EQ(names, cases);
+    for (const QString& name : cases) EXPECT_TRUE(FixedReportLayout(name).has_value()) << name.toStdString();
     for (const char* other : {"drvendite", "drColonne", "", "Vendite"})
         EXPECT_FALSE(FixedReportLayout(QString::fromLatin1(other)).has_value()) << other;
 }

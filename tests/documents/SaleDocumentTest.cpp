@@ -148,6 +148,7 @@ TEST_F(SaleForm, APaymentTypeIsAskedForOnceAndThenRemembered)
     op.picks = {card};
     fillSale();
     EXPECT_EQ(sale->Confirm(), SaleDocument::After::Next);
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.first(), QStringLiteral("pick 5 of TipiPagamento"));
     EXPECT_EQ(setting(kVendite, QStringLiteral("PagamentoDefault")), QString::number(card));
 
@@ -235,6 +236,7 @@ TEST_F(SaleForm, CancellingThePaymentLeavesTheSaleOpenWithoutAPayment)
     const qint64 oid = fillSale();
     op.saveEdits = false;
     EXPECT_EQ(sale->Confirm(), SaleDocument::After::Stay);
+    ASSERT_FALSE(op.log.isEmpty());
     EXPECT_EQ(op.log.last(), QStringLiteral("edit PagamentiCliente"));
     EXPECT_FALSE(stored(oid)->GetBoolValue(QStringLiteral("Completato")));
     EXPECT_EQ(count(QStringLiteral("PagamentiCliente")), 0);

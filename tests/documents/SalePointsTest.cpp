@@ -95,14 +95,14 @@ TEST(PrizeArithmetic, WholePointsOfAnAmountAreCountedInDecimals)
 
 TEST_F(SalePrizes, TheLabelReadsTheCustomersPointsBeforeAndWithTheSale)
 {
-    saleOf(500, {"10"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(500, {"10"}));
     sale->sale()->SetValue(QStringLiteral("Punti"), qint64(12));   // the rules give the customer the sale's points
     EXPECT_EQ(pointsOf(customer), 512);
     EXPECT_EQ(sale->header().pointsText, QStringLiteral("500 + 12 = 512"));
     sale->sale()->SetValue(QStringLiteral("Punti"), qint64(0));
     EXPECT_EQ(sale->header().pointsText, QStringLiteral("500"));
 
-    saleOf(500, {"10"}, false);
+    ASSERT_NO_FATAL_FAILURE(saleOf(500, {"10"}, false));
     EXPECT_FALSE(sale->header().pointsShown) << "a customer who does not collect points";
     EXPECT_FALSE(sale->header().prizeEnabled);
 }
@@ -155,7 +155,7 @@ TEST_F(SalePrizes, PrizeCases)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         settings().PuntiMinPremio = c.minPrize;
-        saleOf(c.points, c.amounts);
+        ASSERT_NO_FATAL_FAILURE(saleOf(c.points, c.amounts));
         answer(c.answers);
         points().Premium(rows.front());
         EXPECT_EQ(prizes(), c.expected);
@@ -165,7 +165,7 @@ TEST_F(SalePrizes, PrizeCases)
 
 TEST_F(SalePrizes, ThePrizeButtonOnARowWithAPrizeTakesItBack)
 {
-    saleOf(1200, {"80"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"80"}));
     ASSERT_TRUE(points().Premium(rows.front()));
     EXPECT_EQ(prizes(), std::vector<qint64> {-1000});
     EXPECT_EQ(pointsOf(customer), 200);
@@ -179,16 +179,16 @@ TEST_F(SalePrizes, ThePrizeButtonOnARowWithAPrizeTakesItBack)
 
 TEST_F(SalePrizes, APrizeIsRefusedWithoutARowAPointValueOrPoints)
 {
-    saleOf(1200, {"80"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"80"}));
     EXPECT_FALSE(points().Premium(0));
     settings().ImportoPuntoPremio = 0;
     EXPECT_FALSE(points().Premium(rows.front()));
     settings().ImportoPuntoPremio = 0.05;
-    saleOf(0, {"80"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(0, {"80"}));
     EXPECT_FALSE(points().Premium(rows.front()));
     EXPECT_EQ(prompts(), QStringList {QStringLiteral("Non ci sono punti disponibili per il premio.")});
 
-    saleOf(1200, {"80"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"80"}));
     settings().ImportoPuntoPremio = 0;
     EXPECT_FALSE(points().Premium(rows.front()));
     EXPECT_EQ(prompts(),
@@ -199,7 +199,7 @@ TEST_F(SalePrizes, APrizeIsRefusedWithoutARowAPointValueOrPoints)
 
 TEST_F(SalePrizes, ThePrizeButtonBlinksWhenAPrizeIsWithinReachOfTheRow)
 {
-    saleOf(1200, {"80", "30"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"80", "30"}));
     const qint64 large = rows[0], small = rows[1];
     EXPECT_TRUE(points().RefreshPremioSignal(large).blink);
     EXPECT_FALSE(points().RefreshPremioSignal(small).blink) << "30 is less than the prize's 50";
@@ -214,13 +214,13 @@ TEST_F(SalePrizes, ThePrizeButtonBlinksWhenAPrizeIsWithinReachOfTheRow)
     sale->rowEntry().Decrement(small);
     EXPECT_FALSE(points().RefreshPremioSignal(small).enabled) << "a returned row";
 
-    saleOf(1200, {"80"}, false);
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"80"}, false));
     EXPECT_FALSE(points().RefreshPremioSignal(rows.front()).enabled) << "a customer who does not collect points";
 }
 
 TEST_F(SalePrizes, AnOpenVoucherIsOfferedAndUsedForWhatIsLeftOfIt)
 {
-    saleOf(0, {"30"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(0, {"30"}));
     auto buoni = row(QStringLiteral("Clienti"), customer)->GetReference(QStringLiteral("Buoni"));
     buoni->AddRow({QStringLiteral("Descrizione"), QStringLiteral("Speso"), QStringLiteral("ImportoBuono"), money("5"),
                    QStringLiteral("ImportoUtilizzato"), money("5")});
@@ -239,6 +239,7 @@ TEST_F(SalePrizes, AnOpenVoucherIsOfferedAndUsedForWhatIsLeftOfIt)
     op.picks = {natale};
     answer({QStringLiteral("Yes")});
     EXPECT_TRUE(points().UseVoucher());
+    ASSERT_FALSE(prompts().isEmpty());
     EXPECT_EQ(prompts().last(), QStringLiteral("Vuoi usare il buono [Natale] di 15,00 nella vendita corrente ?"));
     EXPECT_TRUE(points().saleUsesVouchers());
     EXPECT_EQ(sale->header().vouchers, eur("15"));
@@ -248,7 +249,7 @@ TEST_F(SalePrizes, AnOpenVoucherIsOfferedAndUsedForWhatIsLeftOfIt)
 TEST_F(SalePrizes, ACardFindsItsCustomerWhateverTheLetterCase)
 {
     settings().Use_Badge = true;
-    saleOf(0, {"30"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(0, {"30"}));
     const qint64 before = customer;
     const qint64 card = addCustomer(QStringLiteral("Carta"), QStringLiteral("AB12"), true);
 
@@ -299,7 +300,7 @@ TEST_F(SalePrizes, APickedCustomerWhoCollectsPointsIsOfferedTheCardNeverWritten)
 {
     RecordingCardWriter writer;
     setCustomerCardWriter(&writer);
-    saleOf(0, {"30"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(0, {"30"}));
     const qint64 rossi = addCustomer(QStringLiteral("Rossi"), QStringLiteral("R77"), true, 5);
     const QString offer = QStringLiteral(
         "La carta relativa al cliente selezionato non risulta ancora assegnata...\r\rVuoi farlo adesso ?");
@@ -331,7 +332,7 @@ TEST_F(SalePrizes, APickedCustomerWhoCollectsPointsIsOfferedTheCardNeverWritten)
 TEST_F(SalePrizes, AVoucherUseTakenOutOfAnEditedSaleLeavesItsTotal)
 {
     settings().ImportoPunto = 1;
-    saleOf(1200, {"30"});
+    ASSERT_NO_FATAL_FAILURE(saleOf(1200, {"30"}));
     auto buoni = row(QStringLiteral("Clienti"), customer)->GetReference(QStringLiteral("Buoni"));
     const qint64 voucher = buoni->AddRow(
         {QStringLiteral("Descrizione"), QStringLiteral("Natale"), QStringLiteral("ImportoBuono"), money("20")});

@@ -220,6 +220,7 @@ TEST_F(SaleWindow, TheRowKeysActOnTheSelectedRowAndLeaveTheFocusInTheCodeBox)
     // A quantity typed with the decimal comma.
     answer({QStringLiteral("1,5")});
     press(box, Qt::Key_F5);
+    ASSERT_FALSE(rows().isEmpty());
     EXPECT_EQ(rows().first(), QStringLiteral("8001 1,5"));
     EXPECT_EQ(stockOf(pane), 8.5);
 
@@ -663,7 +664,7 @@ protected:
             auto* uses = window->findChild<ViewWindow*>(QStringLiteral("ViewWindow"));
             ASSERT_NE(uses, nullptr);
             work(*uses);
-            button(*uses, "&Chiudi")->click();
+            if (QPushButton* close = button(*uses, "&Chiudi")) close->click();
         });
         child<QPushButton>(*window, "cmdBuoniVendita")->click();
     }
@@ -743,7 +744,7 @@ TEST_F(EditedSaleVouchers, TheSalesVouchersFollowItsUsesInAnEditDoneAgainAfterOn
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        completedSale(++n);
+        ASSERT_NO_FATAL_FAILURE(completedSale(++n));
         const std::array<qint64, 3> vouchers {natale, pasqua, compleanno};
 
         edit();

@@ -209,6 +209,7 @@ TEST_F(Archive, InsertAndImportAskFirst)
     auto shown = select("Articoli");
     prompts->addAnswer("No");
     EXPECT_FALSE(ArchiveMode::ImportCommand(hooks, shown.get()));
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().last(),
               "Questa funzione permette di importare < " + shown->GetTable()->Caption()
                   + " > nell'archivio corrente.\r\rATTENZIONE!\rL'operazione deve essere "

@@ -279,6 +279,7 @@ TEST_F(BackupDialog, AHeadlessRunChoosesFromItsAnswerLine)
         for (const char* line : c.lines) prompts->addAnswer(QString::fromUtf8(line));
         const std::optional<BackupChoice> choice = frmBackupRestore::QuerySelections(nullptr, "Salva", false);
         EXPECT_FALSE(prompts->hasAnswers());
+        ASSERT_FALSE(prompts->log().isEmpty());
         EXPECT_EQ(prompts->log().first(), "INPUT: [frmBackupRestore] Avvia / Esci");
         EXPECT_EQ(prompts->log().filter("MSGBOX: "),
                   c.message ? QStringList {"MSGBOX: " + QString::fromUtf8(c.message)} : QStringList());
@@ -326,7 +327,7 @@ TEST_F(MemoWindow, ListsTheDueRemindersAndPostponesTheSelectedOnes)
 
     prompts->clearLog();
     memo.PostponeSelected();
-    EXPECT_EQ(prompts->prompts(), QStringList {"Devi selezionare almeno un elemento da posporre..."});
+    ASSERT_EQ(prompts->prompts(), QStringList {"Devi selezionare almeno un elemento da posporre..."});
     list()->item(0)->setSelected(true);
     memo.PostponeSelected();
     EXPECT_EQ(prompts->prompts().last(), "Impostare un intervallo di tempo valido");
@@ -367,6 +368,7 @@ TEST_F(MemoWindow, ClosingClosesTheSelectedReminders)
     prompts->addAnswer("No");
     memo.RunEngine();
     memo.CloseSelected();
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().last(), "Devi selezionare almeno un elemento da eliminare...");
     list()->item(0)->setSelected(true);
     memo.findChild<QPushButton*>("cmdDelete")->click();
@@ -402,6 +404,7 @@ TEST_F(MemoWindow, NewAndEditGoThroughTheLibrarysRowEditor)
     prompts->addAnswer("TestoPromemoria=Telefonare\tDataProssimaNotifica=10/03/2007 11:30:00");
     prompts->addAnswer("No");
     memo.findChild<QPushButton*>("cmdNew")->click();
+    ASSERT_FALSE(prompts->log().isEmpty());
     ASSERT_TRUE(prompts->log().first().startsWith("INPUT: [RowEditor] ")) << prompts->log().first().toStdString();
     EXPECT_TRUE(prompts->log().first().contains("TestoPromemoria")) << "the editor offers the reminder's text";
     ASSERT_EQ(list()->count(), 2);

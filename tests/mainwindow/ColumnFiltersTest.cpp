@@ -108,6 +108,7 @@ TEST_F(ColumnFiltersTest, TwoColumnFiltersGiveTheRowsSqliteGives)
 
     // Elements in the view's column order.
     EXPECT_EQ(filters.Condition(), "[Codice] Like '?1*' AND [Descrizione] Like 'pa*'");
+    ASSERT_FALSE(shown->statuses.isEmpty());
     EXPECT_EQ(shown->statuses.last(), "Attivato filtro (Codice = '?1*' AND Descrizione = 'pa*')");
     EXPECT_EQ(filters.Caption(column("Descrizione")), "Descrizione = 'pa*'");
     EXPECT_TRUE(filters.IsTicked(column("Codice")));
@@ -237,10 +238,11 @@ TEST_F(ColumnFiltersTest, StructuredFilterTakesOverAndStaysWithItsTable)
     EXPECT_EQ(filters.ComplexFilterNames(ds()), (QStringList {"Pane", "Solo B"}));
     EXPECT_TRUE(filters.LoadSavedComplex(ds(), "Solo B"));
     EXPECT_FALSE(filters.LoadSavedComplex(ds(), "Altro"));
+    ASSERT_FALSE(shown->texts().isEmpty());
     EXPECT_EQ(shown->texts().last(), QString::fromUtf8("Un filtro con questo nome non è presente!"));
 
     // Another table gets a structured filter of its own.
-    show("Clienti");
+    ASSERT_NO_FATAL_FAILURE(show("Clienti"));
     ComplexFilter* customers = filters.Complex(ds());
     ASSERT_NE(customers, nullptr);
     EXPECT_EQ(customers->TableName(), "Clienti");

@@ -47,7 +47,7 @@ TEST_F(ColumnTotalsTest, MoneyTotalEqualsTheSqlSumOfTheRowsShown)
         all += rows->GetCurrencyValue("PrezzoVendita");
         if (rows->GetValue("Codice").toString().startsWith(u'A')) filtered += rows->GetCurrencyValue("PrezzoVendita");
     }
-    show();
+    ASSERT_NO_FATAL_FAILURE(show());
     EXPECT_EQ(TotalOf(ds(), "PrezzoVendita", kItalian).value.value<Currency>(), all);
 
     ds().SetFilter("Codice Like 'A*'");
@@ -68,7 +68,7 @@ TEST_F(ColumnTotalsTest, EachTypeWithItsFormat)
     add("A", eur("1234.50"), 1.5, 4);
     add("B", eur("0.25"), 2.25, 8);
     add("C", eur("-0.25"), 0, 0);
-    show();
+    ASSERT_NO_FATAL_FAILURE(show());
     const std::tuple<const char*, const char*> cases[] = {
         {"PrezzoVendita", "1.234,50"},   // currency: grouped, two decimals at least
         {"ValoreScorta", "3,750"},   // number without a format of its own: "#.000"

@@ -40,7 +40,7 @@ TEST(GridFields, MenusFromTheViewsFields)
         field("Riferimento", -1),     field("Calcolato", -2),    field("Email", 6, 64),
     };
     const FieldMenus m = BuildFieldMenus(fields);
-    EXPECT_EQ(tags(m.search), (QStringList {"Codice", "Percorso", "Nota", "Descrizione"}));
+    ASSERT_EQ(tags(m.search), (QStringList {"Codice", "Percorso", "Nota", "Descrizione"}));
     EXPECT_EQ(m.search.front().caption, "Codice (c)");
     EXPECT_EQ(m.filter, m.search);
     EXPECT_EQ(m.findList, m.search);

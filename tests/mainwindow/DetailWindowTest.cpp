@@ -586,6 +586,7 @@ TEST_F(DetailWindow, TheCellTypedConditionAndLayoutCommandsChangeWhatTheGridShow
     EXPECT_TRUE(answersLeft()) << "nothing opens inside the menu's click";
     settle();
     EXPECT_FALSE(answersLeft());
+    ASSERT_FALSE(menus().mnuFilter->actions().isEmpty());
     EXPECT_EQ(menus().mnuFilter->actions().last()->text(), QStringLiteral("Due e quaranta"));
     menus().mnuFieldFilterCancelAll->trigger();
     EXPECT_EQ(gridOids().size(), 3u);

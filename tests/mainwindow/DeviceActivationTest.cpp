@@ -106,6 +106,7 @@ TEST_F(DeviceActivationTest, TheDriverIsMadeOnceForTheSameSettings)
     // The options dropped the driver (a test receipt): made again.
     devices.driver = false;
     apply();
+    ASSERT_FALSE(devices.calls.isEmpty());
     EXPECT_EQ(devices.calls.last(), QStringLiteral("fiscal 1"));
     EXPECT_EQ(devices.calls.size(), 4);
 }

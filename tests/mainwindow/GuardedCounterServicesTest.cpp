@@ -65,6 +65,7 @@ TEST_F(GuardedCounter, TheRegisterCannotBeSwitchedWhileAReceiptIsOpen)
     EXPECT_TRUE(counterServices()->Send_Scontrino(*saleRows(sale)));
     EXPECT_TRUE(openDuring);
     EXPECT_FALSE(guarded.ReceiptOpen());
+    ASSERT_FALSE(printer.calls.isEmpty());
     EXPECT_EQ(printer.calls.last(), QStringLiteral("EndSession"));
     ASSERT_EQ(boxes().size(), 1);
     EXPECT_TRUE(boxes().first().startsWith(QStringLiteral("Lo scontrino è in corso di emissione")));

@@ -38,6 +38,7 @@ TEST(LibraryNotifications, QuestionsDefaultToCancelWhenAskedTo)
     EXPECT_TRUE(LibraryNotifications::QueryMessage(1, QStringLiteral("Proseguire ?"), false));
 
     LibraryNotifications::InternalMessage(QStringLiteral("Codice già presente"));
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().last(), QStringLiteral("Codice già presente"));
     setUiServices(nullptr);
 }

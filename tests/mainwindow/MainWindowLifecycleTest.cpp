@@ -161,6 +161,7 @@ TEST_F(Lifecycle, InterruptedMovesAreLookedForBeforeAnyRowIsShown)
     ASSERT_EQ(errorsAtTree.size(), 1) << log().join(u'\n').toStdString();
     EXPECT_TRUE(errorsAtTree.first().contains(QStringLiteral("File non leggibile")))
         << errorsAtTree.first().toStdString();
+    ASSERT_FALSE(shell.calls.isEmpty());
     EXPECT_EQ(shell.calls.first(), QStringLiteral("SetTreeViewNodes"));
     EXPECT_TRUE(g_objDatabase);
     EXPECT_FALSE(answersLeft());

@@ -1,5 +1,6 @@
 // The developer's tool prints a node's query as Jet SQL and, on a database, its rows.
 #include "MvtoolRun.h"
+#include "operations/SectionTree.h"
 #include "ViewShop.h"
 #include "objdb/ui/UiLocale.h"
 #include <QRegularExpression>
@@ -53,21 +54,23 @@ TEST_F(MvtoolViews, RunsTheQueryOnADatabase)
     ASSERT_EQ(r.status, 0);
     const int header = int(r.lines.indexOf(QRegularExpression("^OID\t.*")));
     ASSERT_GE(header, 0);
-    EXPECT_EQ(r.lines.size() - header - 1, 1) << "one sale that day";
+    ASSERT_EQ(r.lines.size() - header - 1, 1) << "one sale that day";
     EXPECT_TRUE(r.lines.last().contains("05/03/2007 23:59:00"));
     r = mvtool({"viewquery", "Vendite", "--day", "2007-03-06", "--run", path()});
+    ASSERT_FALSE(r.lines.isEmpty());
     EXPECT_EQ(r.lines.last().left(4), "OID\t") << "none the next day";
 
     r = mvtool({"viewquery", "Ricalcolo Imponibile Magazzino", "--date", "2007-03-04", "--run", path(), "--top", "5"});
     ASSERT_EQ(r.status, 0);
     EXPECT_TRUE(r.lines.contains("Title:  Alla data: 05/03/2007"));
+    ASSERT_GE(r.lines.size(), 2);
     const QStringList columns = r.lines[r.lines.size() - 2].split('\t');
     const QStringList cells = r.lines.last().split('\t');
     ASSERT_EQ(columns.size(), cells.size());
-    EXPECT_EQ(cells[columns.indexOf("ValoreScortaAllaData")], "10") << "the sale came after that date";
+    EXPECT_EQ(cells.value(columns.indexOf("ValoreScortaAllaData")), "10") << "the sale came after that date";
     // As the window reads the view: the stock at the date in the place of the article's own
     // (6 today), one column of that name.
-    EXPECT_EQ(cells[columns.indexOf("ValoreScorta")], "10");
+    EXPECT_EQ(cells.value(columns.indexOf("ValoreScorta")), "10");
     EXPECT_EQ(columns.count("ValoreScorta"), 1);
 }
 
@@ -114,12 +117,30 @@ TEST_F(MvtoolViews, ReportsBadUseAndMissingFiles)
     EXPECT_EQ(mvtool({"viewtree", "--level"}).status, 2);
 }
 
+// A line a node, in the tree's order: position, parent, key, caption and picture.
 TEST_F(MvtoolViews, PrintsTheTreeOfAnOperator)
 {
-    EXPECT_EQ(mvtool({"viewtree"}).lines.size(), 14);
-    EXPECT_EQ(mvtool({"viewtree", "--level", "1", "--payments"}).lines.size(), 43);
-    EXPECT_EQ(mvtool({"viewtree", "--payments"}).lines.value(11),
-              "12\t8\tInventario Magazzino\tInventario Magazzino\tReportElement");
+    struct Case {
+        QStringList args;
+        int level;
+        bool payments;
+    };
+    for (const Case& c : {Case {{"viewtree"}, 0, false}, Case {{"viewtree", "--level", "1", "--payments"}, 1, true}}) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        db().SetAccessLevel(c.level);
+        const ToolRun r = mvtool(c.args);
+        ASSERT_EQ(r.status, 0);
+        EXPECT_EQ(r.lines.size(), qsizetype(SectionTreeNodes(db(), SectionTreeOptions {c.payments}).size()));
+        EXPECT_EQ(r.lines.filter(QRegularExpression("^\\d+\t\\d+\tOperatori\t")).size(), c.level == 1 ? 1 : 0);
+    }
+    // The inventory, shown with supply payments, stands under the reports' section.
+    const QStringList lines = mvtool({"viewtree", "--payments"}).lines;
+    const QStringList reports = lines.filter(QRegularExpression("^\\d+\t0\t\tListe / Stampe\tReport$"));
+    const QStringList inventory
+        = lines.filter(QRegularExpression("^\\d+\t\\d+\tInventario Magazzino\tInventario Magazzino\tReportElement$"));
+    ASSERT_EQ(reports.size(), 1);
+    ASSERT_EQ(inventory.size(), 1);
+    EXPECT_EQ(inventory[0].section(u'\t', 1, 1), reports[0].section(u'\t', 0, 0));
 }
 
 #endif

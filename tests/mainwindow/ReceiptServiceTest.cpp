@@ -413,5 +413,6 @@ TEST_F(Receipt, TheSaleFormReachesItThroughTheCounterServices)
     const qint64 s = sell({{"A", 1, "5.00"}});
     ASSERT_NE(counterServices(), nullptr);
     EXPECT_TRUE(counterServices()->Send_Scontrino(*saleRows(s)));
+    ASSERT_FALSE(printer.calls.isEmpty());
     EXPECT_EQ(printer.calls.last(), QStringLiteral("EndSession"));
 }

@@ -300,6 +300,7 @@ TEST_F(RecordWindow, ASupplyPrintsOneLabelPerDeliveredPiece)
     targets.clear();
     showNode(QStringLiteral("Articoli"));
     const std::vector<qint64> oids = gridOids();
+    ASSERT_GE(oids.size(), 3u);
     selectRows({oids[0], oids[2]});
     menus().mnuPrintLabel->trigger();
     printed.clear();
@@ -416,7 +417,7 @@ TEST_F(RecordWindow, RowsOpenInTheRowEditorAndDocumentsInTheirWindow)
     EXPECT_TRUE(documents.isEmpty()) << "a double click opens the row editor even on a sale";
 
     commands.FileProperties();
-    EXPECT_EQ(documents, QStringList {QStringLiteral("Vendite %1").arg(s)});
+    ASSERT_EQ(documents, QStringList {QStringLiteral("Vendite %1").arg(s)});
     commands.FileNew();
     EXPECT_EQ(documents.last(), QStringLiteral("Vendite 0"));
 

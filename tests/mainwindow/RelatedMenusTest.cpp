@@ -232,6 +232,7 @@ TEST(DeferredCommands, OneRunAtATimeAndErrorsReported)
     handlers.complexOrder = [&] { ran << "again"; };
     deferred.Record(DeferredCommands::kOrderComplex);
     deferred.Run(handlers);
+    ASSERT_FALSE(ran.isEmpty());
     EXPECT_EQ(ran.last(), "again") << "an error leaves the next run free";
     setUiServices(nullptr);
 }

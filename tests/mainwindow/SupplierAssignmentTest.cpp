@@ -107,6 +107,7 @@ TEST_F(SupplierAssignmentTest, MarkersGiveSuppliersAndLeaveTheDescriptions)
     EXPECT_EQ(description(dado), QStringLiteral("Dado"));
     EXPECT_TRUE(suppliers(dado).isEmpty());
 
+    ASSERT_FALSE(asked("MSGBOX").isEmpty());
     EXPECT_EQ(asked("MSGBOX").last(), QStringLiteral("* = Rossi\r# = Bianchi\r\rContinuare con la conversione ?"));
     EXPECT_EQ(progress, (QStringList {"1/3", "2/3", "3/3"}));
     EXPECT_FALSE(prompts->hasAnswers());
@@ -131,6 +132,7 @@ TEST_F(SupplierAssignmentTest, MarkersAreOneCharacterEachUsedOnceAndTwentyAtMost
     // asks for the marker again.
     answer({"Yes", "ab", "OK", "*", "*", "OK", "#", "#", "", "No"});
     SupplierAssignment::Run(db(), picks({rossi, 0, bianchi}));
+    ASSERT_FALSE(asked("MSGBOX").isEmpty());
     EXPECT_EQ(asked("MSGBOX").filter(QStringLiteral("un solo carattere")).size(), 2);
     EXPECT_EQ(asked("MSGBOX").last(), QStringLiteral("* = Rossi\r# = Bianchi\r\rContinuare con la conversione ?"));
 

@@ -159,6 +159,7 @@ TEST_F(ViewCommandsTest, PredefinedSelectionsStoredAndRemovedByCaption)
     EXPECT_TRUE(shown->boxes[0].text.startsWith("Selezioni predefinite impostate.\r\rN.B.: Tali impostazioni"));
     EXPECT_EQ(shown->boxes[0].flags, Msg::Information);
     EXPECT_TRUE(calls.isEmpty()) << "the view is not shown again: the selections apply from the next one";
+    ASSERT_FALSE(dialogs.asked.isEmpty());
     EXPECT_EQ(dialogs.asked.last(), "selections:Selezioni predefinite");
 
     // The next view of the node asks for them first.

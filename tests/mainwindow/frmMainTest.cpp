@@ -78,6 +78,20 @@ protected:
         for (const QPushButton* b : m_window->SectionButtons()) out << b->property("Tag").toString();
         return out;
     }
+    // The section button of that caption; null when there is none.
+    QPushButton* button(const QString& caption) const
+    {
+        for (QPushButton* b : m_window->SectionButtons())
+            if (b->text() == caption) return b;
+        return nullptr;
+    }
+    // The tree's item of that caption (a section or group has no key).
+    QTreeWidgetItem* item(const QString& text) const
+    {
+        const QList<QTreeWidgetItem*> found
+            = m_window->TreeView()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.first();
+    }
     QString current() const
     {
         const QTreeWidgetItem* item = m_window->TreeView()->currentItem();
@@ -117,12 +131,16 @@ TEST_F(MainWindowTest, FirstStartCreatesTheDatabaseLetsTheAdministratorInAndShow
     EXPECT_EQ(g_objDatabase->AccessLevel(), 1);
     EXPECT_TRUE(log().contains(QStringLiteral("STATUS: Operatore: Amministratore")));
 
-    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()), 40);   // administrator, no supply payments
+    // The administrator's tree, without supply payments.
+    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()),
+              int(SectionTreeNodes(*g_objDatabase, SectionTreeOptions {false}).size()));
+    EXPECT_TRUE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Operatori")));
+    EXPECT_FALSE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Inventario Magazzino")));
     EXPECT_EQ(current(), QStringLiteral("Operazioni effettuate"));
     EXPECT_EQ(buttonCaptions(),
               (QStringList {"VOCI PRINCIPALI PER LA SEZIONE OPERAZIONI EFFETTUATE :", "Vendite", "Forniture"}));
     EXPECT_FALSE(w.HideTreeButton()->isEnabled());
-    EXPECT_TRUE(w.ReminderWindow());
+    ASSERT_TRUE(w.ReminderWindow());
     EXPECT_FALSE(w.ReminderWindow()->isVisible());
     // Without receipts the receipt settings are not offered; without a reader's port its
     // controls are absent.
@@ -279,21 +297,27 @@ TEST_F(MainWindowTest, SectionButtonsOpenTheirNodes)
     w.show();
     ::settings().Use_PagamentoForniture = true;
     w.SetTreeViewNodes();
-    w.TreeView()->setCurrentItem(SectionTreeView::ItemAt(*w.TreeView(), 20));
-    EXPECT_EQ(buttonCaptions(),
+    ASSERT_TRUE(item(QStringLiteral("Archivio")));
+    w.TreeView()->setCurrentItem(item(QStringLiteral("Archivio")));
+    ASSERT_EQ(buttonCaptions(),
               (QStringList {"VOCI PRINCIPALI PER LA SEZIONE ARCHIVIO :", "Movimenti", "Carico / Scarico Magazzino",
                             "Configurazione", "Operatori", "Specifiche Importazione"}));
-    EXPECT_EQ(buttonTags().mid(1), (QStringList {"21", "25", "28", "Operatori", "40"}));
+    // A group's button names it by its position in the tree, a table's by its key.
+    const auto position = [this](const char* text) { return QString::number(SectionTreeView::Index(item(text))); };
+    EXPECT_EQ(buttonTags().mid(1),
+              (QStringList {position("Movimenti"), position("Carico / Scarico Magazzino"), position("Configurazione"),
+                            "Operatori", position("Specifiche Importazione")}));
     EXPECT_FALSE(w.SectionButtons().front()->isEnabled());
     // The buttons stand in the detail area, right of the splitter.
     for (const QPushButton* b : w.SectionButtons()) EXPECT_GE(b->x(), w.DetailArea()->x());
 
-    w.SectionButtons()[3]->click();   // "Configurazione"
+    button(QStringLiteral("Configurazione"))->click();
     EXPECT_EQ(current(), QStringLiteral("Configurazione"));
-    EXPECT_EQ(w.SectionButtons().size(), 9u);
+    ASSERT_EQ(w.SectionButtons().size(), 9u);
     EXPECT_FALSE(w.HideTreeButton()->isEnabled());
 
-    w.SectionButtons()[1]->click();   // "Reparti": a table shows no button
+    ASSERT_TRUE(button(QStringLiteral("Reparti")));
+    button(QStringLiteral("Reparti"))->click();   // a table shows no button
     EXPECT_EQ(current(), QStringLiteral("Reparti"));
     EXPECT_TRUE(w.SectionButtons().empty());
     EXPECT_TRUE(w.HideTreeButton()->isEnabled());
@@ -331,11 +355,16 @@ TEST_F(MainWindowTest, ChangingOperatorRebuildsTheTreeAndARefusalEndsTheProgram)
     frmMain& w = window();
     w.show();
     w.SetTreeViewNodes();
-    ASSERT_EQ(SectionTreeView::NodeCount(*w.TreeView()), 40);
+    ASSERT_TRUE(g_objDatabase);
+    const auto nodes = [] { return int(SectionTreeNodes(*g_objDatabase, SectionTreeOptions {false}).size()); };
+    ASSERT_EQ(SectionTreeView::NodeCount(*w.TreeView()), nodes());
+    ASSERT_TRUE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Operatori")));
 
     answer({"Operatore", ""});
     w.Menus().mnuChangeUser->trigger();
-    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()), 14);
+    EXPECT_EQ(g_objDatabase->AccessLevel(), 0);
+    EXPECT_EQ(SectionTreeView::NodeCount(*w.TreeView()), nodes()) << "the tree of the operator now in";
+    EXPECT_FALSE(SectionTreeView::ItemByKey(*w.TreeView(), QStringLiteral("Operatori")));
     EXPECT_EQ(unloaded, 0);
 
     answer({"<cancel>"});

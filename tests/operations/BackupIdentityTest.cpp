@@ -105,7 +105,9 @@ TEST_F(Identity, AWholeSaveThenAWholeRestoreChangeNoTable)
     for (const bool shop : {false, true}) {
         SCOPED_TRACE(shop ? "a small shop" : "a new database");
         QFile::remove(backupPath());   // each case makes its archive anew, with its own default rows
-        if (shop) smallShop();
+        if (shop) {
+            ASSERT_NO_FATAL_FAILURE(smallShop());
+        }
         const auto before = contents(workingPath());
         ASSERT_EQ(before.at("TipiPagamento").size(), 5);
 
@@ -167,7 +169,7 @@ TEST_F(Identity, RowsCopiedOneByOneMatchTheDefaultRowsToo)
 
 TEST_F(Identity, AMonthSavedAndRestoredComesBackAsItWas)
 {
-    smallShop();
+    ASSERT_NO_FATAL_FAILURE(smallShop());
     const auto before = contents(workingPath());
     BackupRequest r;
     r.from = QDate(2007, 3, 1);

@@ -136,6 +136,7 @@ TEST_F(Backup, RestoreBringsThemBackWithoutPuttingBackTheArchivesStock)
     EXPECT_EQ(oids(workingPath(), "Ricevute"), QList<qint64> {receipted});
     EXPECT_EQ(stock("A"), stockNow);
     EXPECT_EQ(points(customer), pointsNow);
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().first(),
               "Verranno ripristinati i dati dall'archivio:\r" + backupPath() + "\r\rConfermi ?");
     EXPECT_EQ(stored("LastSaved"), "2007-03-10") << "a restore stores no date";
@@ -240,6 +241,7 @@ TEST_F(Backup, NoToAQuestionStopsWhereItWasAsked)
 TEST_F(Backup, RestoreWithoutABackupFileWarnsAndStops)
 {
     EXPECT_EQ(run(firstWeek(true), {"Yes", "OK"}), BackupRestore::Outcome::Refused);
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().last(),
               "Archivio di appoggio (backup) per il ripristino non presente\r\rArchivio: " + backupPath());
     EXPECT_FALSE(QFile::exists(backupPath()));

@@ -256,6 +256,7 @@ TEST_F(Reminders, NewRemindersAreAnnounced)
     prompts->clearLog();
     prompts->addAnswer("Yes");
     runAt(kNow.addSecs(120));
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(
         prompts->prompts().last(),
         "Lo stato corrente non permette la visualizzazione dei promemoria.\r\rUscire dalle finestre e riprovare...");
@@ -291,6 +292,7 @@ TEST_F(Reminders, CommandsTellWhatIsMissing)
     rule(1, 0, 0, "Controllo");
     supplyAt(kNow.addSecs(3600));
     runAt(kNow);
+    ASSERT_FALSE(engine.Entries().empty());
     const ReminderEntry entry = engine.Entries().front();
     const ReminderEntry gone {entry.key + 1000, "10/03/2007 - Sparito"};
     prompts->clearLog();
@@ -326,6 +328,7 @@ TEST_F(Reminders, ALongExpansionIsCutToTheReminderText)
     const QString note(128, QChar(u'x'));
     supplyAt(kNow.addSecs(3600), note);
     EXPECT_EQ(runAt(kNow).created, 1);
+    ASSERT_FALSE(reminders().isEmpty());
     EXPECT_EQ(reminders().first(), QString(255, QChar(u'x')));
 }
 

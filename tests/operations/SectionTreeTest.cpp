@@ -6,113 +6,157 @@
 #include "ViewShop.h"
 #include "objdb/TableObject.h"
 #include <QTemporaryDir>
+#include <algorithm>
 
 namespace {
 
 class SectionTreeTest : public ViewShop { };
 
 struct Expected {
-    int index;
-    int parent;
+    const char* parent;   // the parent's caption; "" for a section
     const char* key;
     const char* text;
     const char* image;
 };
 
-// The whole tree of an administrator with supply payments in use. Table captions are those
-// the tables declare.
+// The whole tree of an administrator with supply payments in use, in order, each node under
+// its parent. Table captions are those the tables declare. A report added to the tree later
+// may stand anywhere among the reports: the test below checks it apart.
 const Expected kFullTree[] = {
-    {1, 0, "", "Operazioni effettuate", "Operation"},
-    {2, 1, "Vendite", "Vendite", "Sale"},
-    {3, 1, "Forniture", "Forniture", "OperationElement"},
-    {4, 0, "", "Anagrafica", "Anagrafic"},
-    {5, 4, "Clienti", "Clienti", "AnagraficCliFor"},
-    {6, 4, "Fornitori", "Fornitori", "AnagraficCliFor"},
-    {7, 4, "Articoli", "Articoli", "Article"},
-    {8, 0, "", "Liste / Stampe", "Report"},
-    {9, 8, "Articoli Sottoscorta", "Articoli Sottoscorta", "ReportElement"},
-    {10, 8, "Articoli Fornitore", "Articoli Fornitore", "ReportElement"},
-    {11, 8, "Articoli Venduti", "Articoli Venduti", "ReportElement"},
-    {12, 8, "Inventario Magazzino", "Inventario Magazzino", "ReportElement"},
-    {13, 8, "Lista Forniture", "Lista Forniture", "ReportElement"},
-    {14, 13, "Forniture pagate", "Forniture pagate", "ReportElement"},
-    {15, 13, "Forniture non pagate", "Forniture non pagate", "ReportElement"},
-    {16, 8, "Imponibile Magazzino", "Imponibile Magazzino", "ReportElement"},
-    {17, 16, "Ricalcolo Imponibile Magazzino", "Ricalcolo Imponibile Magazzino", "ReportElement"},
-    {18, 8, "Articoli Vari", "Articoli Vari", "ReportElement"},
-    {19, 8, "Lista Buoni", "Lista Buoni", "ReportElement"},
-    {20, 0, "", "Archivio", "Archive"},
-    {21, 20, "", "Movimenti", "Archive"},
-    {22, 21, "AcquistoFornitori", "Acquisto dai Fornitori", "Archive"},
-    {23, 21, "PagamentiCliente", "Pagamenti del Cliente", "Archive"},
-    {24, 21, "Ricevute", "Ricevute", "Archive"},
-    {25, 20, "", "Carico / Scarico Magazzino", "Archive"},
-    {26, 25, "CaricoArticoli", "Carico Articoli", "Archive"},
-    {27, 25, "ScaricoArticoli", "Scarico articoli", "Archive"},
-    {28, 20, "", "Configurazione", "Archive"},
-    {29, 28, "Reparti", "Reparti", "Archive"},
-    {30, 28, "Depositi", "Depositi / Magazzini", "Archive"},
-    {31, 28, "TipiDocumento", "Tipi Documento", "Archive"},
-    {32, 28, "TipiPagamento", "Tipi Pagamento", "Archive"},
-    {33, 28, "ConfigurazioneSconti", "ConfigurazioneSconti", "Archive"},
-    {34, 28, "CodiciIva", "Codici Iva", "Archive"},
-    {35, 28, "UnitaMisura", "Tipi Articolo", "Archive"},
-    {36, 28, "CodiciBarre", "Codici a Barre", "Archive"},
-    {37, 20, "Operatori", "Operatori", "Archive"},
-    {38, 37, nullptr, "Connessioni", "Archive"},   // keyed by the database's connections table
-    {39, 37, "Promemoria", "Promemoria", "Archive"},
-    {40, 20, "", "Specifiche Importazione", "Archive"},
-    {41, 40, "TracciatiFornitura", "Tracciato Fornitura", "Archive"},
-    {42, 40, "CampiTracciato", "Campi Tracciato", "Archive"},
-    {43, 40, "SelezioniTracciato", "Selezioni Tracciato", "Archive"},
+    {"", "", "Operazioni effettuate", "Operation"},
+    {"Operazioni effettuate", "Vendite", "Vendite", "Sale"},
+    {"Operazioni effettuate", "Forniture", "Forniture", "OperationElement"},
+    {"", "", "Anagrafica", "Anagrafic"},
+    {"Anagrafica", "Clienti", "Clienti", "AnagraficCliFor"},
+    {"Anagrafica", "Fornitori", "Fornitori", "AnagraficCliFor"},
+    {"Anagrafica", "Articoli", "Articoli", "Article"},
+    {"", "", "Liste / Stampe", "Report"},
+    {"Liste / Stampe", "Articoli Sottoscorta", "Articoli Sottoscorta", "ReportElement"},
+    {"Liste / Stampe", "Articoli Fornitore", "Articoli Fornitore", "ReportElement"},
+    {"Liste / Stampe", "Articoli Venduti", "Articoli Venduti", "ReportElement"},
+    {"Liste / Stampe", "Inventario Magazzino", "Inventario Magazzino", "ReportElement"},
+    {"Liste / Stampe", "Lista Forniture", "Lista Forniture", "ReportElement"},
+    {"Lista Forniture", "Forniture pagate", "Forniture pagate", "ReportElement"},
+    {"Lista Forniture", "Forniture non pagate", "Forniture non pagate", "ReportElement"},
+    {"Liste / Stampe", "Imponibile Magazzino", "Imponibile Magazzino", "ReportElement"},
+    {"Imponibile Magazzino", "Ricalcolo Imponibile Magazzino", "Ricalcolo Imponibile Magazzino", "ReportElement"},
+    {"Liste / Stampe", "Articoli Vari", "Articoli Vari", "ReportElement"},
+    {"Liste / Stampe", "Lista Buoni", "Lista Buoni", "ReportElement"},
+    {"", "", "Archivio", "Archive"},
+    {"Archivio", "", "Movimenti", "Archive"},
+    {"Movimenti", "AcquistoFornitori", "Acquisto dai Fornitori", "Archive"},
+    {"Movimenti", "PagamentiCliente", "Pagamenti del Cliente", "Archive"},
+    {"Movimenti", "Ricevute", "Ricevute", "Archive"},
+    {"Archivio", "", "Carico / Scarico Magazzino", "Archive"},
+    {"Carico / Scarico Magazzino", "CaricoArticoli", "Carico Articoli", "Archive"},
+    {"Carico / Scarico Magazzino", "ScaricoArticoli", "Scarico articoli", "Archive"},
+    {"Archivio", "", "Configurazione", "Archive"},
+    {"Configurazione", "Reparti", "Reparti", "Archive"},
+    {"Configurazione", "Depositi", "Depositi / Magazzini", "Archive"},
+    {"Configurazione", "TipiDocumento", "Tipi Documento", "Archive"},
+    {"Configurazione", "TipiPagamento", "Tipi Pagamento", "Archive"},
+    {"Configurazione", "ConfigurazioneSconti", "ConfigurazioneSconti", "Archive"},
+    {"Configurazione", "CodiciIva", "Codici Iva", "Archive"},
+    {"Configurazione", "UnitaMisura", "Tipi Articolo", "Archive"},
+    {"Configurazione", "CodiciBarre", "Codici a Barre", "Archive"},
+    {"Archivio", "Operatori", "Operatori", "Archive"},
+    {"Operatori", nullptr, "Connessioni", "Archive"},   // keyed by the database's connections table
+    {"Operatori", "Promemoria", "Promemoria", "Archive"},
+    {"Archivio", "", "Specifiche Importazione", "Archive"},
+    {"Specifiche Importazione", "TracciatiFornitura", "Tracciato Fornitura", "Archive"},
+    {"Specifiche Importazione", "CampiTracciato", "Campi Tracciato", "Archive"},
+    {"Specifiche Importazione", "SelezioniTracciato", "Selezioni Tracciato", "Archive"},
 };
+
+// The caption of a node's parent ("" for a section).
+QString parentText(const std::vector<SectionNode>& nodes, const SectionNode& n)
+{
+    for (const SectionNode& p : nodes)
+        if (p.index == n.parent) return p.text;
+    return QString();
+}
+
+// The node of that key or caption; none when the tree has none.
+const SectionNode* nodeOf(const std::vector<SectionNode>& nodes, const QString& keyOrText)
+{
+    for (const SectionNode& n : nodes)
+        if (n.key == keyOrText || (n.key.isEmpty() && n.text == keyOrText)) return &n;
+    return nullptr;
+}
+
+bool listed(const SectionNode& n)
+{
+    return std::any_of(std::begin(kFullTree), std::end(kFullTree),
+                       [&](const Expected& e) { return n.text == QString::fromUtf8(e.text); });
+}
 
 TEST_F(SectionTreeTest, AdministratorWithPaymentsGetsEveryNodeInOrder)
 {
     db().SetAccessLevel(1);
     const auto nodes = SectionTreeNodes(db(), SectionTreeOptions {true});
-    ASSERT_EQ(nodes.size(), std::size(kFullTree));
-    for (size_t i = 0; i < nodes.size(); ++i) {
+    const SectionNode* reports = nodeOf(nodes, QStringLiteral("Liste / Stampe"));
+    const SectionNode* archive = nodeOf(nodes, QStringLiteral("Archivio"));
+    ASSERT_TRUE(reports && archive);
+    std::vector<SectionNode> known;
+    for (const SectionNode& n : nodes) {
+        if (listed(n)) {
+            known.push_back(n);
+            continue;
+        }
+        // A report added since: a report's node like the others, among the reports.
+        SCOPED_TRACE(n.text.toStdString());
+        EXPECT_EQ(n.kind, SectionNode::Kind::Report);
+        EXPECT_EQ(n.key, n.text);
+        EXPECT_EQ(n.image, QStringLiteral("ReportElement"));
+        EXPECT_GT(n.index, reports->index);
+        EXPECT_LT(n.index, archive->index);
+    }
+    ASSERT_EQ(known.size(), std::size(kFullTree));
+    for (size_t i = 0; i < known.size(); ++i) {
         const Expected& e = kFullTree[i];
         SCOPED_TRACE(e.text);
-        EXPECT_EQ(nodes[i].index, e.index);
-        EXPECT_EQ(nodes[i].parent, e.parent);
-        EXPECT_EQ(nodes[i].key, e.key ? QString::fromUtf8(e.key) : db().ConnectionsName());
-        EXPECT_EQ(nodes[i].text, QString::fromUtf8(e.text));
-        EXPECT_EQ(nodes[i].image, QString::fromUtf8(e.image));
+        EXPECT_EQ(known[i].text, QString::fromUtf8(e.text));
+        EXPECT_EQ(parentText(nodes, known[i]), QString::fromUtf8(e.parent));
+        EXPECT_EQ(known[i].key, e.key ? QString::fromUtf8(e.key) : db().ConnectionsName());
+        EXPECT_EQ(known[i].image, QString::fromUtf8(e.image));
         // Only the first section opens, and nothing else does.
-        EXPECT_EQ(nodes[i].expanded, e.index == 1);
+        EXPECT_EQ(known[i].expanded, known[i].index == 1);
     }
     EXPECT_FALSE(db().ConnectionsName().isEmpty());
 }
 
 TEST_F(SectionTreeTest, NodesFollowAccessLevelAndSupplyPayments)
 {
+    const QStringList withPayments {"Inventario Magazzino", "Forniture pagate", "Forniture non pagate"};
+    const QStringList administrators {"Imponibile Magazzino", "Ricalcolo Imponibile Magazzino", "Archivio",
+                                      "Operatori"};
+    db().SetAccessLevel(1);
+    const size_t all = SectionTreeNodes(db(), SectionTreeOptions {true}).size();
+    db().SetAccessLevel(0);
+    const size_t operatorWithout = SectionTreeNodes(db(), SectionTreeOptions {false}).size();
     struct Case {
         int level;
         bool payments;
         size_t count;
     };
-    for (const Case c :
-         {Case {0, true, 17}, Case {0, false, 14}, Case {1, true, 43}, Case {1, false, 40}, Case {2, true, 17}}) {
+    for (const Case c : {Case {0, true, operatorWithout + 3}, Case {0, false, operatorWithout}, Case {1, true, all},
+                         Case {1, false, all - 3}, Case {2, true, operatorWithout + 3}}) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << (c.payments ? " with" : " without") << " payments");
         db().SetAccessLevel(c.level);
         const auto nodes = SectionTreeNodes(db(), SectionTreeOptions {c.payments});
         EXPECT_EQ(nodes.size(), c.count);
-        QStringList keys;
-        for (const auto& n : nodes) keys << n.key;
-        EXPECT_EQ(keys.contains("Inventario Magazzino"), c.payments);
-        EXPECT_EQ(keys.contains("Forniture pagate"), c.payments);
-        EXPECT_EQ(keys.contains("Forniture non pagate"), c.payments);
-        EXPECT_EQ(keys.contains("Imponibile Magazzino"), c.level == 1);
-        EXPECT_EQ(keys.contains("Ricalcolo Imponibile Magazzino"), c.level == 1);
-        EXPECT_EQ(keys.contains("Operatori"), c.level == 1);
+        for (const QString& key : withPayments)
+            EXPECT_EQ(nodeOf(nodes, key) != nullptr, c.payments) << key.toStdString();
+        for (const QString& key : administrators)
+            EXPECT_EQ(nodeOf(nodes, key) != nullptr, c.level == 1) << key.toStdString();
         // Indexes run 1..n in order and every parent comes before its children.
         for (size_t i = 0; i < nodes.size(); ++i) {
             EXPECT_EQ(nodes[i].index, int(i) + 1);
             EXPECT_LT(nodes[i].parent, nodes[i].index);
         }
     }
+    // What only an administrator sees: the archive section's 24 nodes and the 2 taxable reports.
+    EXPECT_EQ(all - 3 - operatorWithout, 26u);
 }
 
 TEST_F(SectionTreeTest, WithoutPaymentsLaterNodesMoveThreePlacesUp)
@@ -120,14 +164,24 @@ TEST_F(SectionTreeTest, WithoutPaymentsLaterNodesMoveThreePlacesUp)
     db().SetAccessLevel(1);
     const auto with = SectionTreeNodes(db(), SectionTreeOptions {true});
     const auto without = SectionTreeNodes(db(), SectionTreeOptions {false});
-    EXPECT_EQ(without[11].key, "Lista Forniture");
-    EXPECT_EQ(without[11].index, 12);
-    EXPECT_EQ(without[12].key, "Imponibile Magazzino");   // "Lista Forniture" has no children left
-    for (size_t i = 15; i < with.size(); ++i) {
-        SCOPED_TRACE(with[i].text.toStdString());
-        EXPECT_EQ(without[i - 3].text, with[i].text);
-        EXPECT_EQ(without[i - 3].index, with[i].index - 3);
+    const SectionNode* supplies = nodeOf(without, QStringLiteral("Lista Forniture"));
+    ASSERT_NE(supplies, nullptr);
+    const SectionNode* inventory = nodeOf(with, QStringLiteral("Inventario Magazzino"));
+    ASSERT_NE(inventory, nullptr);
+    EXPECT_EQ(supplies->index, inventory->index) << "the supply list takes the inventory's place";
+    for (const SectionNode& n : without) EXPECT_NE(n.parent, supplies->index) << "the supply list has no children";
+    // Every node after the paid and unpaid supplies stands three places higher without them.
+    const SectionNode* unpaid = nodeOf(with, QStringLiteral("Forniture non pagate"));
+    ASSERT_NE(unpaid, nullptr);
+    for (const SectionNode& n : with) {
+        if (n.index <= unpaid->index) continue;
+        SCOPED_TRACE(n.text.toStdString());
+        const SectionNode* same = nodeOf(without, n.key.isEmpty() ? n.text : n.key);
+        ASSERT_NE(same, nullptr);
+        EXPECT_EQ(same->text, n.text);
+        EXPECT_EQ(same->index, n.index - 3);
     }
+    EXPECT_EQ(without.size(), with.size() - 3);
 }
 
 TEST_F(SectionTreeTest, SelectionIsRestoredByPositionNotByKey)
@@ -146,10 +200,18 @@ TEST_F(SectionTreeTest, SelectionIsRestoredByPositionNotByKey)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(SelectionAfterRebuild(c.previous, c.count), c.expected);
     }
-    // The node at 16 after the change of operator is "Articoli Vari", not the report before.
+    // The position of "Imponibile Magazzino", which only an administrator sees, holds "Articoli
+    // Vari" after the change of operator, not the report selected before.
+    db().SetAccessLevel(1);
+    const auto administrators = SectionTreeNodes(db(), SectionTreeOptions {true});
+    const SectionNode* taxable = nodeOf(administrators, QStringLiteral("Imponibile Magazzino"));
+    ASSERT_NE(taxable, nullptr);
+    const int previous = taxable->index;
     db().SetAccessLevel(0);
     const auto nodes = SectionTreeNodes(db(), SectionTreeOptions {true});
-    EXPECT_EQ(nodes[size_t(SelectionAfterRebuild(16, int(nodes.size()))) - 1].key, "Articoli Vari");
+    const int selected = SelectionAfterRebuild(previous, int(nodes.size()));
+    ASSERT_GE(selected, 1);
+    EXPECT_EQ(nodes[size_t(selected) - 1].key, "Articoli Vari");
 }
 
 TEST_F(SectionTreeTest, UnknownTableStopsTheBuildKeepingTheNodesAddedSoFar)

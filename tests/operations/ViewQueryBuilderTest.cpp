@@ -224,6 +224,7 @@ TEST_F(ViewQueryBuilderTest, PaymentPeriodQuestion)
     dialogs.period = std::make_pair(QDate(2007, 3, 1), QDate(2007, 3, 31));
     q = build("Forniture non pagate");
     EXPECT_EQ(q.Where, "DataFornitura>= #03/01/2007# AND DataFornitura < #04/01/2007# AND Pagato = False");
+    ASSERT_FALSE(q.StatusTexts.isEmpty());
     EXPECT_EQ(q.StatusTexts.last(), "Da data: 01/03/2007 A Data: 31/03/2007");
     EXPECT_EQ(q.DateField, "") << "the main window's date selection does not apply";
 
@@ -316,6 +317,7 @@ TEST_F(ViewQueryBuilderTest, PredefinedSelections)
     dialogs.selections.reset();
     prompts->addAnswer("No");
     q = build("Vendite");
+    ASSERT_FALSE(prompts->prompts().isEmpty());
     EXPECT_EQ(prompts->prompts().last(), "Selezioni predefinite annullate...\r\rVuoi visualizzare tutti i dati?");
     EXPECT_EQ(q.Where, "(OID Is Null) AND DataVendita >= #03/05/2007# AND DataVendita < #03/06/2007#");
     EXPECT_EQ(q.Title, " Dettagli:  [nessun dato richiesto]");

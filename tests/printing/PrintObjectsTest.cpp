@@ -299,6 +299,7 @@ TEST(TicketPrinter, BackgroundPictureOncePerTicketEvenOnAnEmptyOne)
     for (const DrawOp& op : target->drawings())
         if (op.kind == DrawOp::Image) images.push_back(op.rect);
     EXPECT_EQ(images, (std::vector<QRectF> {QRectF(5, 10, 100, 140 - 6), QRectF(105, 10, 100, 140 - 6)}));
+    ASSERT_FALSE(target->drawings().empty());
     EXPECT_EQ(target->drawings().front().kind, DrawOp::Image) << "the picture lies under the ticket's drawings";
 }
 

@@ -344,6 +344,7 @@ TEST_F(PrintSettingsTest, LabelScriptFilesThroughTheDialog)
         m_ui->addAnswer(file(QStringLiteral("copia.vbs")));
         m_ui->addAnswer(QString::fromLatin1(answer));
         click(dialog, "cmdSave");
+        ASSERT_FALSE(messages().isEmpty());
         EXPECT_EQ(messages().last(), QStringLiteral("Il file esiste già...\r\rVuoi sostituirlo ?"));
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), QByteArray(QByteArray(answer) == "No" ? "A\r\nB\r\n" : "C\r\n")) << answer;
@@ -610,6 +611,7 @@ TEST_F(PrintSettingsTest, AHeadlessRunFillsTheSettingsDialogsFromTheirAnswerLine
         for (const char* line : c.lines) m_ui->addAnswer(QString::fromUtf8(line));
         c.open(nullptr);
         EXPECT_FALSE(m_ui->hasAnswers());
+        ASSERT_FALSE(m_ui->log().isEmpty());
         EXPECT_EQ(m_ui->log().first(), QStringLiteral("INPUT: [%1] OK / Esci").arg(window[c.open == ticket]));
         c.check();
         EXPECT_EQ(boxesShown(), c.message ? QStringList {QString::fromUtf8(c.message)} : QStringList());

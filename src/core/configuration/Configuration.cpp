@@ -3,6 +3,7 @@
 #include "DefaultScripts.h"
 #include "DeviceSettings.h"
 #include "RoundRanges.h"
+#include "SettingRows.h"
 #include "base/SettingsStore.h"
 #include "core/helpers/SystemHelpers.h"
 
@@ -10,10 +11,7 @@
 #include <QRegularExpression>
 
 #include <charconv>
-#include <cfloat>
 #include <cmath>
-#include <functional>
-#include <stdexcept>
 #include <vector>
 
 // ---- Program-wide state ------------------------------------------------------------------------
@@ -170,224 +168,9 @@ std::optional<bool> config::ReadBoolean(const QString& text)
 // ---- The table of settings ----------------------------------------------------------------------
 
 namespace {
-constexpr int kIntegerMin = -32768;
-constexpr int kIntegerMax = 32767;
-
-// What a text brought in from outside (an imported file) must be to be a value of a setting:
-// none when it is one, else the refusal's words for what it must be.
-using Expectation = std::function<std::optional<QString>(const QString& text)>;
-
-Expectation booleanValue()
+const std::vector<config::rows::Row>& table()
 {
-    return [](const QString& t) -> std::optional<QString> {
-        if (config::ReadBoolean(t)) return std::nullopt;
-        return QStringLiteral("True o False");
-    };
-}
-// A whole number in [lo, hi], written as one: "6.5" or "8 cifre" are no Integer, though the
-// store's leading-number reading would make one of them.
-Expectation wholeValue(int64_t lo, int64_t hi)
-{
-    return [lo, hi](const QString& t) -> std::optional<QString> {
-        static const QRegularExpression whole(QStringLiteral(R"(^[+-]?\d{1,18}$)"));
-        const QString s = t.trimmed();
-        if (whole.match(s).hasMatch()) {
-            const qint64 v = s.toLongLong();
-            if (v >= lo && v <= hi) return std::nullopt;
-        }
-        return QStringLiteral("un numero intero da %1 a %2").arg(lo).arg(hi);
-    };
-}
-Expectation decimalValue()
-{
-    return [](const QString& t) -> std::optional<QString> {
-        if (config::ReadDecimal(t)) return std::nullopt;
-        return QStringLiteral("un numero");
-    };
-}
-
-// Where a row's value lives: a member of the settings object, or a member of one of its
-// sections. Reached anew on each use, so the table serves whatever object is in force.
-template <class T> class Field {
-public:
-    Field(T Settings::*member) : m_of([member](Settings& s) -> T& { return s.*member; }) { }
-    template <class Section>
-    Field(Section Settings::*section, T Section::*member)
-        : m_of([section, member](Settings& s) -> T& { return (s.*section).*member; })
-    { }
-    T& operator()() const { return m_of(settings()); }
-
-private:
-    std::function<T&(Settings&)> m_of;
-};
-
-struct Row {
-    QString section;
-    QString key;
-    bool saved;
-    std::function<void(const std::optional<QString>& stored)> load;   // nullopt: key missing
-    std::function<QString()> text;   // the form written back
-    Expectation expect = {};   // empty: any text
-};
-
-Row textRow(const char* s, const char* k, Field<QString> v, std::function<QString()> def, bool saved = true)
-{
-    return {QString::fromLatin1(s), QString::fromLatin1(k), saved,
-            [v, def](const std::optional<QString>& st) { v() = st ? *st : def(); }, [v] { return v(); }};
-}
-Row textRow(const char* s, const char* k, Field<QString> v, const QString& def, bool saved = true)
-{
-    return textRow(
-        s, k, v, [def] { return def; }, saved);
-}
-Row boolRow(const char* s, const char* k, Field<bool> v, bool def, bool saved = true)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def](const std::optional<QString>& st) { v() = st ? StrToBool(*st) : def; },
-            [v] { return config::WriteBool(v()); },
-            booleanValue()};
-}
-// `lo`: the least value that means something (0 labels per row print one: a count of
-// columns starts at 0).
-Row integerRow(const char* s, const char* k, Field<int> v, int def, bool saved = true, int lo = kIntegerMin)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def, lo](const std::optional<QString>& st) {
-                v() = st ? static_cast<int>(config::ReadWhole(*st, lo, kIntegerMax, def)) : def;
-            },
-            [v] { return QString::number(v()); },
-            wholeValue(lo, kIntegerMax)};
-}
-// A count kept as text and taken as an Integer where used: a text that does not read as a
-// count an Integer holds takes the default.
-Row countTextRow(const char* s, const char* k, Field<QString> v, const QString& def)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            true,
-            [v, def](const std::optional<QString>& st) {
-                const std::optional<double> n = st ? config::ReadDecimal(*st) : std::nullopt;
-                v() = n && std::nearbyint(*n) >= 0 && std::nearbyint(*n) <= kIntegerMax ? *st : def;
-            },
-            [v] { return v(); },
-            wholeValue(0, kIntegerMax)};
-}
-Row longRow(const char* s, const char* k, Field<int32_t> v, int32_t def, bool saved = true)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def](const std::optional<QString>& st) {
-                v() = st ? static_cast<int32_t>(config::ReadWhole(*st, INT32_MIN, INT32_MAX, def)) : def;
-            },
-            [v] { return QString::number(v()); },
-            wholeValue(INT32_MIN, INT32_MAX)};
-}
-Row singleRow(const char* s, const char* k, Field<float> v, float def, bool saved = true)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def](const std::optional<QString>& st) {
-                std::optional<double> d = st ? config::ReadDecimal(*st) : std::nullopt;
-                v() = d && std::fabs(*d) <= FLT_MAX ? static_cast<float>(*d) : def;
-            },
-            [v] { return config::WriteFloat(v()); },
-            decimalValue()};
-}
-Row doubleRow(const char* s, const char* k, Field<double> v, double def, bool saved = true)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def](const std::optional<QString>& st) {
-                std::optional<double> d = st ? config::ReadDecimal(*st) : std::nullopt;
-                v() = d ? *d : def;
-            },
-            [v] { return config::WriteDouble(v()); },
-            decimalValue()};
-}
-Row dateRow(const char* s, const char* k, Field<QDate> v, std::function<QDate()> def, bool saved = true)
-{
-    return {QString::fromLatin1(s),
-            QString::fromLatin1(k),
-            saved,
-            [v, def](const std::optional<QString>& st) {
-                std::optional<QDate> d = st ? config::ReadDate(*st) : std::nullopt;
-                v() = d ? *d : def();
-            },
-            [v] { return config::WriteDate(v()); },
-            [](const QString& t) -> std::optional<QString> {
-                if (config::ReadDate(t)) return std::nullopt;
-                return QStringLiteral("una data");
-            }};
-}
-
-// How a line of the lists of Settings.h is read, checked and written, chosen by its type.
-namespace kind {
-struct Text { };
-struct Boolean { };
-struct Integer { };
-struct Natural { };
-struct Count { };
-struct Long { };
-struct Single { };
-struct Double { };
-struct Date { };
-}
-Row rowOf(kind::Text, const char* s, const char* k, Field<QString> v, const QString& def, bool saved)
-{
-    return textRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Boolean, const char* s, const char* k, Field<bool> v, bool def, bool saved)
-{
-    return boolRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Integer, const char* s, const char* k, Field<int> v, int def, bool saved)
-{
-    return integerRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Natural, const char* s, const char* k, Field<int> v, int def, bool saved)
-{
-    return integerRow(s, k, std::move(v), def, saved, 0);
-}
-Row rowOf(kind::Count, const char* s, const char* k, Field<QString> v, const QString& def, bool saved)
-{
-    Row row = countTextRow(s, k, std::move(v), def);
-    row.saved = saved;
-    return row;
-}
-Row rowOf(kind::Long, const char* s, const char* k, Field<int32_t> v, int32_t def, bool saved)
-{
-    return longRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Single, const char* s, const char* k, Field<float> v, float def, bool saved)
-{
-    return singleRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Double, const char* s, const char* k, Field<double> v, double def, bool saved)
-{
-    return doubleRow(s, k, std::move(v), def, saved);
-}
-Row rowOf(kind::Date, const char* s, const char* k, Field<QDate> v, const QDate& def, bool saved)
-{
-    return dateRow(
-        s, k, std::move(v), [def] { return def; }, saved);
-}
-
-Row& rowOf(std::vector<Row>& rows, const char* section, const char* key)
-{
-    for (Row& row : rows)
-        if (row.section == QLatin1String(section) && row.key == QLatin1String(key)) return row;
-    throw std::logic_error(std::string("no setting ") + section + "/" + key);
-}
-
-const std::vector<Row>& table()
-{
+    using namespace config::rows;
     static const std::vector<Row> rows = [] {
         std::vector<Row> r;
 #define MV_MAIN_ROW(Type, Member, Section, Key, Default, Saved)                                                        \
@@ -406,17 +189,17 @@ const std::vector<Row>& table()
 #undef MV_TICKET_ROW
 
         // What a missing key means where an empty store's value cannot say it.
-        rowOf(r, "Configuration", "RootDir").load
+        named(r, "Configuration", "RootDir").load
             = [](const std::optional<QString>& st) { settings().RootDir = st ? *st : DataFolderPath(); };
-        rowOf(r, "LabelPrinterParam", "VBScript").load = [](const std::optional<QString>& st) {
+        named(r, "LabelPrinterParam", "VBScript").load = [](const std::optional<QString>& st) {
             settings().LabelPrinterParam.VBScript = st ? *st : DefaultLabelScript();
         };
-        rowOf(r, "Info", "DBStarted").load = [](const std::optional<QString>& st) {
+        named(r, "Info", "DBStarted").load = [](const std::optional<QString>& st) {
             const std::optional<QDate> d = st ? config::ReadDate(*st) : std::nullopt;
             settings().DBStarted = d ? *d : appClock().today();
         };
         // Read without a default: a missing or empty value falls back to the older key.
-        rowOf(r, "Configuration", "Use_Ricevute").load = [](const std::optional<QString>& st) {
+        named(r, "Configuration", "Use_Ricevute").load = [](const std::optional<QString>& st) {
             const QString own = st.value_or(QString());
             settings().Use_Ricevute = own.isEmpty()
                 ? StrToBool(settingsStore().get(QStringLiteral("Configuration"), QStringLiteral("Use_Fattura"),
@@ -424,7 +207,7 @@ const std::vector<Row>& table()
                 : StrToBool(own);
         };
         // A stored receipt script without the information entry point gains the default one.
-        rowOf(r, "TicketPrinterParam", "VBScript").load = [](const std::optional<QString>& st) {
+        named(r, "TicketPrinterParam", "VBScript").load = [](const std::optional<QString>& st) {
             QString script = st ? *st : DefaultTicketScript();
             if (!script.contains(QLatin1String("PrintTicketInfo"), Qt::CaseSensitive)) {
                 // A last line without its end would glue "End Function" to the appended
@@ -443,12 +226,7 @@ const std::vector<Row>& table()
 
 void LoadConfiguration()
 {
-    SettingsStore& store = settingsStore();
-    for (const Row& row : table()) {
-        std::optional<QString> stored;
-        if (store.contains(row.section, row.key)) stored = store.get(row.section, row.key, QString());
-        row.load(stored);
-    }
+    config::rows::load(table());
     LoadRoundRanges();
     LoadBarcodeReaderParam();
     LoadFiscalPrinterSettings();
@@ -459,14 +237,14 @@ void SaveConfiguration()
 {
     if (g_bBackupArchiveMode) return;
     SettingsStore& store = settingsStore();
-    for (const Row& row : table())
+    for (const config::rows::Row& row : table())
         if (row.saved) store.set(row.section, row.key, row.text());
     store.sync();
 }
 
 std::optional<QString> config::ValueExpected(const QString& section, const QString& key, const QString& value)
 {
-    for (const Row& row : table()) {
+    for (const config::rows::Row& row : table()) {
         if (row.section.compare(section, Qt::CaseInsensitive) == 0 && row.key.compare(key, Qt::CaseInsensitive) == 0)
             return row.expect ? row.expect(value) : std::nullopt;
     }
@@ -482,6 +260,6 @@ std::optional<QString> config::ValueExpected(const QString& section, const QStri
 QList<config::SettingLine> config::CurrentSettings()
 {
     QList<SettingLine> out;
-    for (const Row& row : table()) out.append({row.section, row.key, row.text(), row.saved});
+    for (const config::rows::Row& row : table()) out.append({row.section, row.key, row.text(), row.saved});
     return out;
 }

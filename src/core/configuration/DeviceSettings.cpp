@@ -1,105 +1,83 @@
 #include "DeviceSettings.h"
 #include "DefaultScripts.h"
+#include "SettingRows.h"
 #include "base/SettingsStore.h"
 
 namespace {
-const QString kBarcode = QStringLiteral("BarcodeReaderParam");
-const QString kFiscal = QStringLiteral("FiscalPrinterParam");
-const QString kMagnetic = QStringLiteral("MagneticDevParam");
-
 uint64_t g_barcodeRevision = 0;
 uint64_t g_magneticRevision = 0;
 
-QString text(const QString& section, const char* key, const QString& def)
+// The three sections' rows, in load order, from the lists of Settings.h.
+const std::vector<config::rows::Row>& deviceTable()
 {
-    return settingsStore().get(section, QString::fromLatin1(key), def);
+    using namespace config::rows;
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> r;
+#define MV_BARCODE_ROW(Type, Member, Section, Key, Default, Saved)                                                     \
+    r.push_back(rowOf(kind::Type {}, Section, Key, {&Settings::BarcodeReaderParam, &BarcodeReaderSettings::Member},    \
+                      Default, Saved));
+#define MV_FISCAL_ROW(Type, Member, Section, Key, Default, Saved)                                                      \
+    r.push_back(rowOf(kind::Type {}, Section, Key, {&Settings::FiscalPrinterParam, &FiscalPrinterSettings::Member},    \
+                      Default, Saved));
+#define MV_OWN_ROW(Type, Member, Section, Key, Default, Saved)                                                         \
+    r.push_back(rowOf(kind::Type {}, Section, Key, &Settings::Member, Default, Saved));
+#define MV_MAGNETIC_ROW(Type, Member, Section, Key, Default, Saved)                                                    \
+    r.push_back(rowOf(kind::Type {}, Section, Key, {&Settings::MagneticDevParam, &MagneticDevSettings::Member},        \
+                      Default, Saved));
+        MV_BARCODE_READER_SETTINGS(MV_BARCODE_ROW)
+        MV_FISCAL_PRINTER_SETTINGS(MV_FISCAL_ROW, MV_OWN_ROW)
+        MV_MAGNETIC_DEV_SETTINGS(MV_MAGNETIC_ROW)
+#undef MV_BARCODE_ROW
+#undef MV_FISCAL_ROW
+#undef MV_OWN_ROW
+#undef MV_MAGNETIC_ROW
+
+        // A missing filter script is the default one; an empty one lets every code through.
+        named(r, "BarcodeReaderParam", "VBFilterScript").load = [](const std::optional<QString>& st) {
+            settings().BarcodeReaderParam.VBFilterScript = st ? *st : DefaultBarCodeFilterScript();
+        };
+        named(r, "MagneticDevParam", "VBFilterScript").load = [](const std::optional<QString>& st) {
+            settings().MagneticDevParam.VBFilterScript = st ? *st : DefaultCodeFilterScript();
+        };
+        return r;
+    }();
+    return rows;
 }
-// Integer (16-bit) and Long settings: the numeric value of the text; a value that does not
-// fit keeps the default.
-int integer(const QString& section, const char* key, int def)
+
+std::vector<config::rows::Row> sectionRows(const char* section)
 {
-    const QString k = QString::fromLatin1(key);
-    if (!settingsStore().contains(section, k)) return def;
-    return static_cast<int>(config::ReadWhole(settingsStore().get(section, k), -32768, 32767, def));
+    std::vector<config::rows::Row> out;
+    for (const config::rows::Row& row : deviceTable())
+        if (row.section == QLatin1String(section)) out.push_back(row);
+    return out;
 }
-int32_t whole(const QString& section, const char* key, int32_t def)
+
+void saveSection(const char* section)
 {
-    const QString k = QString::fromLatin1(key);
-    if (!settingsStore().contains(section, k)) return def;
-    return static_cast<int32_t>(config::ReadWhole(settingsStore().get(section, k), INT32_MIN, INT32_MAX, def));
-}
-bool boolean(const QString& section, const char* key, bool def)
-{
-    return StrToBool(text(section, key, config::WriteBool(def)));
-}
-void put(const QString& section, const char* key, const QString& value)
-{
-    settingsStore().set(section, QString::fromLatin1(key), value);
+    SettingsStore& store = settingsStore();
+    for (const config::rows::Row& row : sectionRows(section))
+        if (row.saved) store.set(row.section, row.key, row.text());
+    store.sync();
 }
 }
 
-void LoadBarcodeReaderParam()
-{
-    settings().BarcodeReaderParam.COMPortNumber = integer(kBarcode, "COMPortNumber", 0);
-    settings().BarcodeReaderParam.COMPortParam = text(kBarcode, "COMPortParam", QStringLiteral("9600,n,8,1"));
-    settings().BarcodeReaderParam.VBFilterScript = text(kBarcode, "VBFilterScript", DefaultBarCodeFilterScript());
-}
+void LoadBarcodeReaderParam() { config::rows::load(sectionRows("BarcodeReaderParam")); }
 
 void SaveBarcodeReaderParam()
 {
-    put(kBarcode, "COMPortNumber", QString::number(settings().BarcodeReaderParam.COMPortNumber));
-    put(kBarcode, "COMPortParam", settings().BarcodeReaderParam.COMPortParam);
-    put(kBarcode, "VBFilterScript", settings().BarcodeReaderParam.VBFilterScript);
-    settingsStore().sync();
+    saveSection("BarcodeReaderParam");
     ++g_barcodeRevision;
 }
 
-void LoadFiscalPrinterSettings()
-{
-    FiscalPrinterSettings& f = settings().FiscalPrinterParam;
-    f.Type = whole(kFiscal, "Type", 0);
-    f.COMPortNumber = integer(kFiscal, "COMPortNumber", 1);
-    f.COMPortParam = text(kFiscal, "COMPortParam", QStringLiteral("9600,n,8,1"));
-    f.CommandWait = whole(kFiscal, "CommandWait", 700);
-    f.Timout = whole(kFiscal, "Timout", 5000);
-    f.DescriptionLen = integer(kFiscal, "DescriptionLen", 20);
-    settings().DefaultDepartment = whole(kFiscal, "DefaultDepartment", 4);
-    f.CurrencyConversion = boolean(kFiscal, "CurrencyConversion", false);
-    f.SendDescription = boolean(kFiscal, "SendDescription", true);
-    f.SendDisplay = boolean(kFiscal, "SendDisplay", true);
-}
+void LoadFiscalPrinterSettings() { config::rows::load(sectionRows("FiscalPrinterParam")); }
 
-void SaveFiscalPrinterSettings()
-{
-    const FiscalPrinterSettings& f = settings().FiscalPrinterParam;
-    put(kFiscal, "Type", QString::number(f.Type));
-    put(kFiscal, "COMPortNumber", QString::number(f.COMPortNumber));
-    put(kFiscal, "COMPortParam", f.COMPortParam);
-    put(kFiscal, "CommandWait", QString::number(f.CommandWait));
-    put(kFiscal, "Timout", QString::number(f.Timout));
-    put(kFiscal, "DescriptionLen", QString::number(f.DescriptionLen));
-    put(kFiscal, "DefaultDepartment", QString::number(settings().DefaultDepartment));
-    put(kFiscal, "CurrencyConversion", config::WriteBool(f.CurrencyConversion));
-    put(kFiscal, "SendDescription", config::WriteBool(f.SendDescription));
-    put(kFiscal, "SendDisplay", config::WriteBool(f.SendDisplay));
-    settingsStore().sync();
-}
+void SaveFiscalPrinterSettings() { saveSection("FiscalPrinterParam"); }
 
-void LoadMagneticDevSettings()
-{
-    settings().MagneticDevParam.Type = whole(kMagnetic, "Type", 0);
-    settings().MagneticDevParam.COMPortNumber = integer(kMagnetic, "COMPortNumber", 1);
-    settings().MagneticDevParam.COMPortParam = text(kMagnetic, "COMPortParam", QStringLiteral("9600,n,8,1"));
-    settings().MagneticDevParam.VBFilterScript = text(kMagnetic, "VBFilterScript", DefaultCodeFilterScript());
-}
+void LoadMagneticDevSettings() { config::rows::load(sectionRows("MagneticDevParam")); }
 
 void SaveMagneticDevSettings()
 {
-    put(kMagnetic, "Type", QString::number(settings().MagneticDevParam.Type));
-    put(kMagnetic, "COMPortNumber", QString::number(settings().MagneticDevParam.COMPortNumber));
-    put(kMagnetic, "COMPortParam", settings().MagneticDevParam.COMPortParam);
-    put(kMagnetic, "VBFilterScript", settings().MagneticDevParam.VBFilterScript);
-    settingsStore().sync();
+    saveSection("MagneticDevParam");
     ++g_magneticRevision;
 }
 
@@ -108,24 +86,7 @@ uint64_t MagneticDevSettingsRevision() { return g_magneticRevision; }
 
 QList<config::SettingLine> config::CurrentDeviceSettings()
 {
-    const FiscalPrinterSettings& f = settings().FiscalPrinterParam;
-    return {
-        {kBarcode, QStringLiteral("COMPortNumber"), QString::number(settings().BarcodeReaderParam.COMPortNumber), true},
-        {kBarcode, QStringLiteral("COMPortParam"), settings().BarcodeReaderParam.COMPortParam, true},
-        {kBarcode, QStringLiteral("VBFilterScript"), settings().BarcodeReaderParam.VBFilterScript, true},
-        {kFiscal, QStringLiteral("Type"), QString::number(f.Type), true},
-        {kFiscal, QStringLiteral("COMPortNumber"), QString::number(f.COMPortNumber), true},
-        {kFiscal, QStringLiteral("COMPortParam"), f.COMPortParam, true},
-        {kFiscal, QStringLiteral("CommandWait"), QString::number(f.CommandWait), true},
-        {kFiscal, QStringLiteral("Timout"), QString::number(f.Timout), true},
-        {kFiscal, QStringLiteral("DescriptionLen"), QString::number(f.DescriptionLen), true},
-        {kFiscal, QStringLiteral("DefaultDepartment"), QString::number(settings().DefaultDepartment), true},
-        {kFiscal, QStringLiteral("CurrencyConversion"), WriteBool(f.CurrencyConversion), true},
-        {kFiscal, QStringLiteral("SendDescription"), WriteBool(f.SendDescription), true},
-        {kFiscal, QStringLiteral("SendDisplay"), WriteBool(f.SendDisplay), true},
-        {kMagnetic, QStringLiteral("Type"), QString::number(settings().MagneticDevParam.Type), true},
-        {kMagnetic, QStringLiteral("COMPortNumber"), QString::number(settings().MagneticDevParam.COMPortNumber), true},
-        {kMagnetic, QStringLiteral("COMPortParam"), settings().MagneticDevParam.COMPortParam, true},
-        {kMagnetic, QStringLiteral("VBFilterScript"), settings().MagneticDevParam.VBFilterScript, true},
-    };
+    QList<SettingLine> out;
+    for (const rows::Row& row : deviceTable()) out.append({row.section, row.key, row.text(), row.saved});
+    return out;
 }

@@ -6,8 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-// The sections' values are members of the settings object (Settings.h): BarcodeReaderParam,
-// FiscalPrinterParam with DefaultDepartment, MagneticDevParam.
+// The sections' values are members of the settings object, declared in the lists of
+// Settings.h: BarcodeReaderParam, FiscalPrinterParam with DefaultDepartment, MagneticDevParam.
+// Each save writes its section alone.
 
 void LoadBarcodeReaderParam();
 void SaveBarcodeReaderParam();
@@ -22,6 +23,7 @@ uint64_t BarcodeReaderSettingsRevision();
 uint64_t MagneticDevSettingsRevision();
 
 namespace config {
-// The three device sections, in load order, as SettingLine rows.
+// The three device sections, in load order, as SettingLine rows (what `mvtool config-dump`
+// shows): every key that is loaded and saved, from the same lists.
 QList<SettingLine> CurrentDeviceSettings();
 }

@@ -29,6 +29,9 @@ using Double = double;
 using Date = QDate;
 }
 
+// The line settings a serial device starts from: speed, parity, data bits, stop bits.
+inline QString DefaultLineSettings() { return QStringLiteral("9600,n,8,1"); }
+
 // Sections "LabelPrinterParam" and "TicketPrinterParam" (the two share some key names).
 #define MV_LABEL_PRINTER_SETTINGS(X)                                                                                   \
     X(Text, PrinterName, "LabelPrinterParam", "PrinterName", QString(), true)                                          \
@@ -92,7 +95,35 @@ using Date = QDate;
     X(Boolean, ArrotondaInEccesso, "Configuration", "ArrotondaInEccesso", true, true)                                  \
     X(Boolean, UseRoundRanges, "Configuration", "UseRoundRanges", false, true)
 
+// The sections of the devices, loaded with the rest; Saved: the device's options dialog writes
+// it back with its section (DeviceSettings.h), SaveConfiguration never does. In the register's
+// list X is a member of its section's struct and Y one of the settings object itself, which the
+// table rules read on their own.
+#define MV_BARCODE_READER_SETTINGS(X)                                                                                  \
+    X(Integer, COMPortNumber, "BarcodeReaderParam", "COMPortNumber", 0, true) /* 0: no reader */                       \
+    X(Text, COMPortParam, "BarcodeReaderParam", "COMPortParam", DefaultLineSettings(), true)                           \
+    X(Text, VBFilterScript, "BarcodeReaderParam", "VBFilterScript", QString(), true) /* empty lets codes through */
+
+#define MV_FISCAL_PRINTER_SETTINGS(X, Y)                                                                               \
+    X(Long, Type, "FiscalPrinterParam", "Type", 0, true) /* register type; -1 none chosen, 99 no local driver */       \
+    X(Integer, COMPortNumber, "FiscalPrinterParam", "COMPortNumber", 1, true)                                          \
+    X(Text, COMPortParam, "FiscalPrinterParam", "COMPortParam", DefaultLineSettings(), true)                           \
+    X(Long, CommandWait, "FiscalPrinterParam", "CommandWait", 700, true) /* ms */                                      \
+    X(Long, Timout, "FiscalPrinterParam", "Timout", 5000, true) /* ms (key so spelled) */                              \
+    X(Integer, DescriptionLen, "FiscalPrinterParam", "DescriptionLen", 20, true)                                       \
+    Y(Long, DefaultDepartment, "FiscalPrinterParam", "DefaultDepartment", 4, true) /* for new articles, VAT codes */   \
+    X(Boolean, CurrencyConversion, "FiscalPrinterParam", "CurrencyConversion", false, true) /* amounts converted */    \
+    X(Boolean, SendDescription, "FiscalPrinterParam", "SendDescription", true, true)                                   \
+    X(Boolean, SendDisplay, "FiscalPrinterParam", "SendDisplay", true, true)
+
+#define MV_MAGNETIC_DEV_SETTINGS(X)                                                                                    \
+    X(Long, Type, "MagneticDevParam", "Type", 0, true) /* 0, 1, 2 or 9999 (keyboard emulation) */                      \
+    X(Integer, COMPortNumber, "MagneticDevParam", "COMPortNumber", 1, true) /* 0 or less: no port */                   \
+    X(Text, COMPortParam, "MagneticDevParam", "COMPortParam", DefaultLineSettings(), true)                             \
+    X(Text, VBFilterScript, "MagneticDevParam", "VBFilterScript", QString(), true)
+
 #define MV_SETTING_MEMBER(Type, Member, Section, Key, Default, Saved) settingtype::Type Member = Default;
+#define MV_SETTING_ELSEWHERE(Type, Member, Section, Key, Default, Saved)
 
 struct LabelPrinterSettings {
     MV_LABEL_PRINTER_SETTINGS(MV_SETTING_MEMBER)
@@ -101,32 +132,14 @@ struct TicketPrinterSettings {
     MV_TICKET_PRINTER_SETTINGS(MV_SETTING_MEMBER)
 };
 
-// Section "BarcodeReaderParam"; members named after the keys.
 struct BarcodeReaderSettings {
-    int COMPortNumber = 0;   // 0: no reader
-    QString COMPortParam = QStringLiteral("9600,n,8,1");
-    QString VBFilterScript;   // BarCodeFilter(sOriginalCode); empty lets codes through
+    MV_BARCODE_READER_SETTINGS(MV_SETTING_MEMBER)
 };
-
-// Section "FiscalPrinterParam" but for DefaultDepartment, which the table rules read on its own.
 struct FiscalPrinterSettings {
-    int32_t Type = 0;   // register type; -1 none chosen, 99 no local driver
-    int COMPortNumber = 1;
-    QString COMPortParam = QStringLiteral("9600,n,8,1");
-    int32_t CommandWait = 700;   // ms
-    int32_t Timout = 5000;   // ms (key so spelled)
-    int DescriptionLen = 20;
-    bool CurrencyConversion = false;   // amounts sent in the conversion currency
-    bool SendDescription = true;
-    bool SendDisplay = true;
+    MV_FISCAL_PRINTER_SETTINGS(MV_SETTING_MEMBER, MV_SETTING_ELSEWHERE)
 };
-
-// Section "MagneticDevParam".
 struct MagneticDevSettings {
-    int32_t Type = 0;   // 0, 1, 2 or 9999 (keyboard emulation)
-    int COMPortNumber = 1;   // 0 or less: no port
-    QString COMPortParam = QStringLiteral("9600,n,8,1");
-    QString VBFilterScript;   // CodeFilter(sOriginalCode)
+    MV_MAGNETIC_DEV_SETTINGS(MV_SETTING_MEMBER)
 };
 
 struct Settings {
@@ -139,9 +152,7 @@ struct Settings {
     // ---- The device sections, loaded with the rest, each written by its device's dialog --------
     BarcodeReaderSettings BarcodeReaderParam;
     FiscalPrinterSettings FiscalPrinterParam;
-    // Register department proposed for new articles and VAT codes; key "DefaultDepartment" of
-    // section "FiscalPrinterParam".
-    int32_t DefaultDepartment = 4;
+    MV_FISCAL_PRINTER_SETTINGS(MV_SETTING_ELSEWHERE, MV_SETTING_MEMBER)
     MagneticDevSettings MagneticDevParam;
 };
 

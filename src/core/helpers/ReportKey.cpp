@@ -3,26 +3,19 @@
 
 namespace {
 
-constexpr std::array kKeys {ReportKey::UnderStock,     ReportKey::BySupplier,   ReportKey::Sold,
-                            ReportKey::Inventory,      ReportKey::Supplies,     ReportKey::PaidSupplies,
-                            ReportKey::UnpaidSupplies, ReportKey::StockTaxable, ReportKey::StockAtDate,
-                            ReportKey::Various,        ReportKey::Vouchers,     ReportKey::SalesTaxable};
+constexpr std::array kKeys {
+#define MV_REPORT_KEY(Key, Caption) ReportKey::Key,
+    MV_REPORTS(MV_REPORT_KEY)
+#undef MV_REPORT_KEY
+};
 
+// By the key's value, which is its place in the list.
 std::array<QString, kKeys.size()>& captions()
 {
     static std::array<QString, kKeys.size()> table {
-        QStringLiteral("Articoli Sottoscorta"),
-        QStringLiteral("Articoli Fornitore"),
-        QStringLiteral("Articoli Venduti"),
-        QStringLiteral("Inventario Magazzino"),
-        QStringLiteral("Lista Forniture"),
-        QStringLiteral("Forniture pagate"),
-        QStringLiteral("Forniture non pagate"),
-        QStringLiteral("Imponibile Magazzino"),
-        QStringLiteral("Ricalcolo Imponibile Magazzino"),
-        QStringLiteral("Articoli Vari"),
-        QStringLiteral("Lista Buoni"),
-        QStringLiteral("Imponibile Vendite"),
+#define MV_REPORT_CAPTION(Key, Caption) QStringLiteral(Caption),
+        MV_REPORTS(MV_REPORT_CAPTION)
+#undef MV_REPORT_CAPTION
     };
     return table;
 }

@@ -2,25 +2,32 @@
 // The reports of the main window: the tree offers them, the catalogue builds each one's view
 // and the print window picks each one's layout, all knowing a report by its key. The caption
 // the operator reads, which is also the tree node's key the other layers are handed, is
-// written once, in the table behind ReportCaption.
+// written once, in the list below.
 #include <QString>
 #include <QStringView>
 #include <optional>
 #include <span>
 
+// Every report, declared once: X(Key, "Caption"). The key's value, the order of
+// AllReportKeys and the caption all follow from its line.
+#define MV_REPORTS(X)                                                                                                  \
+    X(UnderStock, "Articoli Sottoscorta")                                                                              \
+    X(BySupplier, "Articoli Fornitore")                                                                                \
+    X(Sold, "Articoli Venduti")                                                                                        \
+    X(Inventory, "Inventario Magazzino")                                                                               \
+    X(Supplies, "Lista Forniture")                                                                                     \
+    X(PaidSupplies, "Forniture pagate")                                                                                \
+    X(UnpaidSupplies, "Forniture non pagate")                                                                          \
+    X(StockTaxable, "Imponibile Magazzino")                                                                            \
+    X(StockAtDate, "Ricalcolo Imponibile Magazzino")                                                                   \
+    X(Various, "Articoli Vari")                                                                                        \
+    X(Vouchers, "Lista Buoni")                                                                                         \
+    X(SalesTaxable, "Imponibile Vendite") /* a print layout, no node of the tree */
+
 enum class ReportKey {
-    UnderStock,
-    BySupplier,
-    Sold,
-    Inventory,
-    Supplies,
-    PaidSupplies,
-    UnpaidSupplies,
-    StockTaxable,
-    StockAtDate,
-    Various,
-    Vouchers,
-    SalesTaxable,   // a print layout, no node of the tree
+#define MV_REPORT_KEY(Key, Caption) Key,
+    MV_REPORTS(MV_REPORT_KEY)
+#undef MV_REPORT_KEY
 };
 
 // Every key, in the order above.

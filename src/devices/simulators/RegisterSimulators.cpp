@@ -6,20 +6,33 @@
 #include "SaxSimulator.h"
 #include "SwedaSimulator.h"
 
+namespace {
+
+template <class Simulator> std::shared_ptr<RegisterSimulator> newSimulator() { return std::make_shared<Simulator>(); }
+
+// Each simulator once: its name and how it is made.
+struct Named {
+    const char* name;
+    std::shared_ptr<RegisterSimulator> (*make)();
+};
+constexpr Named kSimulators[] = {
+    {"ellisse", newSimulator<EllisseSimulator>}, {"crf4600", newSimulator<Crf4600Simulator>},
+    {"sax", newSimulator<SaxSimulator>},         {"dsprogress", newSimulator<DsProgressSimulator>},
+    {"sarema", newSimulator<SaremaSimulator>},   {"sweda", newSimulator<SwedaSimulator>},
+};
+
+}   // namespace
+
 QStringList RegisterSimulatorNames()
 {
-    return {QStringLiteral("ellisse"),    QStringLiteral("crf4600"), QStringLiteral("sax"),
-            QStringLiteral("dsprogress"), QStringLiteral("sarema"),  QStringLiteral("sweda")};
+    QStringList names;
+    for (const Named& s : kSimulators) names << QString::fromLatin1(s.name);
+    return names;
 }
 
 std::shared_ptr<RegisterSimulator> CreateRegisterSimulator(const QString& name)
 {
-    const QString n = name.toLower();
-    if (n == u"ellisse") return std::make_shared<EllisseSimulator>();
-    if (n == u"crf4600") return std::make_shared<Crf4600Simulator>();
-    if (n == u"sax") return std::make_shared<SaxSimulator>();
-    if (n == u"dsprogress") return std::make_shared<DsProgressSimulator>();
-    if (n == u"sarema") return std::make_shared<SaremaSimulator>();
-    if (n == u"sweda") return std::make_shared<SwedaSimulator>();
+    for (const Named& s : kSimulators)
+        if (name.compare(QLatin1String(s.name), Qt::CaseInsensitive) == 0) return s.make();
     return nullptr;
 }

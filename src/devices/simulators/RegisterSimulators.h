@@ -1,5 +1,5 @@
 #pragma once
-// The register simulators by name: ellisse, crf4600, sax, dsprogress, sarema, sweda.
+// The register simulators by the names `mvtool` runs them under.
 #include "RegisterSimulator.h"
 #include <QStringList>
 #include <memory>

@@ -59,6 +59,26 @@ TEST_F(BarcodeFilter, AScriptCanRecomposeTheCode)
     EXPECT_EQ(GetFilteredBarcode(QStringLiteral("2123456000150\r\n")), QStringLiteral("1234560"));
 }
 
+// A reader that sends its symbology's mark before every code: the shop's filter cuts the mark
+// off with Mid, and a line too short to hold a code after the mark gives none.
+TEST_F(BarcodeFilter, AFilterCutsTheReadersMarkOffWithMid)
+{
+    ::settings().BarcodeReaderParam.VBFilterScript = QStringLiteral("Function BarCodeFilter(c)\r\n"
+                                                                    "  If Left(c, 1) = \"]\" Then c = Mid(c, 4)\r\n"
+                                                                    "  BarCodeFilter = c\r\n"
+                                                                    "End Function\r\n");
+    const std::pair<const char*, const char*> lines[] = {
+        {"]E08001234567890\r\n", "8001234567890"},
+        {"]E07\r\n", "7"},   // one character after the mark
+        {"]E0\r\n", ""},   // the mark alone
+        {"]E\r\n", ""},   // not even the whole mark
+        {"8001234567890\r\n", "8001234567890"},   // no mark
+    };
+    for (const auto& [line, code] : lines)
+        EXPECT_EQ(GetFilteredBarcode(QString::fromLatin1(line)), QString::fromLatin1(code)) << line;
+    EXPECT_TRUE(ui->log().isEmpty());
+}
+
 TEST_F(BarcodeFilter, ATestRunNeverReplacesTheFilterInUse)
 {
     ::settings().BarcodeReaderParam.VBFilterScript = script("\"S\" & c");
@@ -92,6 +112,7 @@ TEST_F(BarcodeFilter, AFailingFilterIsReportedWithItsLineAndDropsTheCode)
         = QStringLiteral("Function BarCodeFilter(c)\r\n  x = 1\r\n  BarCodeFilter = c / 0\r\nEnd Function\r\n");
     EXPECT_EQ(ApplyBarCodeFilter(QStringLiteral("5")), QString());
     ASSERT_EQ(ui->log().size(), 1);
+    ASSERT_EQ(ui->prompts().size(), 1);
     const QString message = ui->prompts().first();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Errore in esecuzione del filtro codici a barre: \r\r")))
         << message.toStdString();

@@ -204,6 +204,7 @@ TEST_F(OptionsBarcode, AHeadlessRunFillsTheDialogFromItsAnswerLine)
         for (const char* line : c.lines) ui->addAnswer(QString::fromUtf8(line));
         frmOptionsBarcode::ShowModal(&main.widget);
         EXPECT_FALSE(ui->hasAnswers());
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(ui->log().first(), QStringLiteral("INPUT: [frmOptionsBarcode] OK / Esci"));
         EXPECT_EQ(stored("COMPortNumber"), QString::fromUtf8(c.port));
         EXPECT_EQ(stored("COMPortParam"), QString::fromUtf8(c.params));

@@ -221,6 +221,7 @@ TEST_F(CardReaderOnPty, AFailedStatusIsAcknowledgedAndRaisedOrReported)
         EXPECT_EQ(read.number, AppError::kObjectErrorBase + 1);
         EXPECT_EQ(read.source, driver.ModelDescription());
         EXPECT_EQ(read.description, QStringLiteral("Codice: 1\r\rLettura non riuscita, codice 1"));
+        ASSERT_FALSE(reader.commands().isEmpty());
         EXPECT_EQ(reader.commands().last(), ESC + ESC + "\x85");
 
         reader.failNextOperations(1, '9');

@@ -219,6 +219,7 @@ TEST_F(CardDialog, CancellingAfterAFailedReadGivesTheTextOfThatRead)
          });
     EXPECT_EQ(dialog->ReadCode(nullptr, QStringLiteral("AB"), false), QStringLiteral("AB1234"));
     EXPECT_FALSE(tryAgain()->isVisible()) << "a failed read is dropped, not refused";
+    ASSERT_FALSE(card.commands().isEmpty());
     EXPECT_EQ(card.commands().last(), ESC + "a");   // the reader was stopped
 }
 
@@ -339,6 +340,7 @@ TEST_F(CardDialogFromAnswers, AReadTakesTheLineAsTheReaderTypesIt)
         EXPECT_EQ(dialog->ReadCode(nullptr, QString::fromLatin1(c.prefix), c.reverse), QString::fromLatin1(c.code));
         EXPECT_FALSE(ui->hasAnswers());
         EXPECT_EQ(ui->log().count(QStringLiteral("BEEP: ")), c.beeps);
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(ui->log().first(),
                   *c.prefix ? QStringLiteral("INPUT: [frmMagneticDev] Codice con prefisso AB")
                             : QStringLiteral("INPUT: [frmMagneticDev] Codice"));
@@ -369,6 +371,7 @@ TEST_F(CardDialogFromAnswers, AWriteIsReportedByTheLineAndTheReaderIsNeverStarte
                   c.written);
         EXPECT_FALSE(ui->hasAnswers());
         EXPECT_EQ(ui->log().count(QStringLiteral("BEEP: ")), c.beeps);
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(ui->log().first(), QStringLiteral("INPUT: [frmMagneticDev] OK / Riprova"));
     }
     // Nothing reached the reader's line: the answers stood for the reader.

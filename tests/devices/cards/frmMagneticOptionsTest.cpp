@@ -126,6 +126,7 @@ TEST_F(CardOptions, AHeadlessRunFillsTheDialogFromItsAnswerLine)
         for (const char* line : c.lines) ui->addAnswer(QString::fromUtf8(line));
         frmMagneticOptions::ShowModal(nullptr);
         EXPECT_FALSE(ui->hasAnswers());
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(ui->log().first(), QStringLiteral("INPUT: [frmMagneticOptions] OK / Esci"));
         EXPECT_EQ(stored("Type"), QString::fromUtf8(c.type));
         EXPECT_EQ(stored("COMPortNumber"), QString::fromUtf8(c.port));

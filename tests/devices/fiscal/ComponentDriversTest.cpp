@@ -48,6 +48,7 @@ TEST_F(NucleoDriver, EveryRefusedCallRaisesTheComponentsReasonWithItsStep)
         };
         if (!*c.description) {
             receipt();
+            ASSERT_FALSE(fakes.calls().isEmpty());
             EXPECT_EQ(fakes.calls().last(), QStringLiteral("RCHClose()"));
             continue;
         }
@@ -222,6 +223,7 @@ TEST_F(ElaDriver, NewParametersCloseAnOpenLineFirst)
     ela.NewSession(2);
     fakes.clearCalls();
     ela.SetParameters({3, QStringLiteral("19200,n,8,1")});
+    ASSERT_FALSE(fakes.calls().isEmpty());
     EXPECT_EQ(fakes.calls().first(), QStringLiteral("CommOpen = False"));
     EXPECT_FALSE(ela.ELAComm().CommOpen());
 }

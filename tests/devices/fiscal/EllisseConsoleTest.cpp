@@ -252,6 +252,7 @@ TEST_F(FiscalTest, AHeadlessRunPressesTheConsolesButtonsLineByLine)
         EXPECT_EQ(w.Console().Log(), QStringLiteral("064 Ok\r\n"));
         EXPECT_EQ(ui->log().filter(QStringLiteral("MSGBOX: ")),
                   QStringList {QStringLiteral("MSGBOX: Il pulsante \"Apri\" non è attivo.")});
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(
             ui->log().first(),
             QStringLiteral("INPUT: [frmEllisseTest] Apri, Chiudi, Invia, Leggi Articoli, Leggi Reparti, Pulisci"));

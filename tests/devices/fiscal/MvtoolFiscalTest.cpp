@@ -44,6 +44,7 @@ TEST(MvtoolFiscal, KeystrokeReceiptShowsEveryKeyFrameAndItsAcknowledgement)
               lines({"<STX>064<EOT>A0<ETX>", "<STX>055<EOT>A0<ETX>", "<STX>053<EOT>9E<ETX>", "<STX>048<EOT>A2<ETX>",
                      "<STX>072<EOT>9F<ETX>", "<STX>005<EOT>9B<ETX>"}));
     EXPECT_EQ(traffic(r, QStringLiteral("<-")), lines(QStringList(6, QStringLiteral("<ACK>"))));
+    ASSERT_FALSE(r.lines.isEmpty());
     EXPECT_EQ(r.lines.last(), QStringLiteral("# done"));
 }
 

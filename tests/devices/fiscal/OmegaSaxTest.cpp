@@ -127,6 +127,7 @@ TEST_F(OmegaSax, OnlyTheFirstByteOfTheAnswerCounts)
     }
     // A failed command used its number: the next one carries the next, as the register expects.
     printer.EndSession();
+    ASSERT_EQ(commands(8).size(), 8);
     EXPECT_EQ(commands(8).back(), QByteArray("006T 0        0"));
 }
 

@@ -235,6 +235,7 @@ TEST_F(FiscalOptionsTest, AnErrorDuringTheTestReceiptLeavesTheRegisterAsTheFailu
     ui->addAnswer(QStringLiteral("No"));   // no details of the error
     w.Test();
     EXPECT_EQ(calls(QStringLiteral("Vendita")), QStringList {"Vendita(\"0,01\", \"ARTICOLO PROVA\", \"\") = 9"});
+    ASSERT_FALSE(fakes.calls().isEmpty());
     EXPECT_TRUE(fakes.calls().last().startsWith(QStringLiteral("Vendita(")));
     EXPECT_TRUE(FiscalPrinterActive());
     EXPECT_TRUE(w.isEnabled());
@@ -360,6 +361,7 @@ TEST_F(FiscalOptionsTest, AnAnswerLineSetsTheNamedControlsAndPressesOk)
         for (const char* line : c.lines) ui->addAnswer(QString::fromUtf8(line));
         frmFiscalOptions::ShowModal(nullptr);
         EXPECT_FALSE(ui->hasAnswers());
+        ASSERT_FALSE(ui->log().isEmpty());
         EXPECT_EQ(ui->log().first(), QStringLiteral("INPUT: [frmFiscalOptions] OK / Esci"));
         EXPECT_EQ(stored("Type"), QString::fromUtf8(c.type));
         EXPECT_EQ(stored("COMPortNumber"), QString::fromUtf8(c.port));

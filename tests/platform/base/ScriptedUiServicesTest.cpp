@@ -83,6 +83,7 @@ TEST(ScriptedModalWindow, LinesFillTheWindowUntilItClosesOrIsCancelled)
             ++left;
         }
         EXPECT_EQ(left, c.unused) << c.name;
+        ASSERT_FALSE(ui.log().isEmpty()) << c.name;
         EXPECT_EQ(ui.log().first(), QStringLiteral("INPUT: [frmPassword] Password")) << c.name;
     }
 }
@@ -97,6 +98,7 @@ TEST(ScriptedUsedUp, EndsTheRunAtTheFirstUnansweredQuestion)
     // The box's default (Yes) would have led back to the same question for ever.
     (void)ui.msgBox(QStringLiteral("Vuoi cambiare le impostazioni ?"), Msg::YesNo, QString());
     EXPECT_EQ(ends, 1);
+    ASSERT_FALSE(ui.log().isEmpty());
     EXPECT_EQ(ui.log().last(), QStringLiteral("UNANSWERED: Vuoi cambiare le impostazioni ?"));
 
     PasswordWindow window(ui);
@@ -174,6 +176,7 @@ TEST(ScriptedPipe, LinesAreReadAsTheyAreNeededWhileTheEventLoopRuns)
     EXPECT_EQ(ends, 0);
     (void)ui.msgBox(QStringLiteral("Ancora ?"), Msg::YesNo, QString());
     EXPECT_EQ(ends, 1);
+    ASSERT_FALSE(ui.log().isEmpty());
     EXPECT_EQ(ui.log().last(), QStringLiteral("UNANSWERED: Ancora ?"));
 }
 

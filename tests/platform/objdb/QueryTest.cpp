@@ -5,6 +5,7 @@
 #include "base/Currency.h"
 #include "objdb/TableObject.h"
 #include "objdb/SqlConnection.h"
+#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <csignal>
@@ -326,6 +327,58 @@ TEST(ObjDbQuery, AFilterReadsTheRowsOfItsOwnValuesAndColumns)
         EXPECT_EQ(oidsToTheEnd(*lines).size(), counted);
         EXPECT_EQ(counted, c.filter.contains("False") ? 0 : c.filter.contains("Quantita") ? 360 : 603);
     }
+}
+
+// A data set's condition, its filter and the list it reads each hold alternatives of their
+// own: joined together, each keeps its ORs to itself, in the rows read, counted, totalled
+// and searched.
+TEST(ObjDbQuery, JoinedConditionsKeepTheirOwnAlternatives)
+{
+    trace() = Trace();
+    QueryShop q;
+    auto a = q.s.select("Articolo", "Codice = 'P1' OR Codice = 'P2'", "Codice");
+    a->SetFilter("Prezzo > 2.5 OR Scorta < 40");
+    EXPECT_EQ(column(*a, "Codice"), QStringList {"P2"}) << "P1 costs 2 and has 50; Q'1 is no P";
+    EXPECT_EQ(a->RowCount(), 1);
+    EXPECT_EQ(a->Aggregate("Scorta", 0).toDouble(), 26.0);
+    EXPECT_FALSE(a->FindFirst("Codice = 'Q''1' OR Codice = 'VARIE'")) << "neither is among the rows";
+
+    auto april = q.s.select("Documento", "Note = 'aprile'");
+    april->MoveFirst();
+    auto aprilLines = april->GetReference("Righe");
+    for (const char* code : {"P1", "Q'1"}) {
+        aprilLines->NewRow();
+        ASSERT_TRUE(aprilLines->SetParentByKey(code));
+        aprilLines->SetValue("Quantita", 5.0);
+        aprilLines->Update();
+    }
+    april->Update();
+    auto lines = april->GetReference("Righe");
+    lines->SetFilter("Quantita = 5 OR Quantita = 2");
+    EXPECT_EQ(lines->RowCount(), 2) << "the lines of April only, not March's of 2";
+    EXPECT_EQ(column(*lines, "Quantita"), (QStringList {"5", "5"}));
+    EXPECT_EQ(lines->Aggregate("Quantita", 0).toDouble(), 10.0);
+}
+
+// Every text of an exported table is the text it shows: a tag, an ampersand or a quote in
+// a row is written escaped, never as markup of the page.
+TEST(ObjDbQuery, TheHtmlExportEscapesTheRowsTexts)
+{
+    trace() = Trace();
+    QueryShop q;
+    q.s.select("Articolo")
+        ->AddRow({"Codice", "<i>", "Descrizione", "Caffè <b>forte</b> & \"dolce\"", "Prezzo", 4.0, "Scorta", 1.0});
+    auto a = q.s.select("Articolo", "Prezzo = 4");
+    const QString path = newDatabasePath("export") + ".htm";
+    ASSERT_TRUE(a->Export(2, path, nullptr, "Codice,Descrizione"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(
+        html.contains("<tr><td>&lt;i&gt;</td><td>Caffè &lt;b&gt;forte&lt;/b&gt; &amp; &quot;dolce&quot;</td></tr>"))
+        << html.toStdString();
+    EXPECT_FALSE(html.contains("<b>")) << html.toStdString();
+    EXPECT_FALSE(html.contains("<i>")) << html.toStdString();
 }
 
 // Another program deletes and adds rows all along while a sorted view is read to its end,

@@ -105,6 +105,7 @@ TEST(ReportPagination, EmptyDataPrintsHeadersFootersAndZeroTotals)
     ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.pages[0].text(), QStringLiteral("Intestazione\nProva\tCodice\tImporto\n0\t0,00\nPag. 1 / 1"));
     // The report header comes first on the page, then the page header.
+    ASSERT_GE(doc.pages[0].bands.size(), 2);
     EXPECT_EQ(doc.pages[0].bands[0].kind, BandKind::ReportHeader);
     EXPECT_DOUBLE_EQ(doc.pages[0].bands[1].rect.top(), 18);
 }
@@ -175,6 +176,7 @@ TEST(ReportPagination, OuterBreakClosesInnerGroups)
     d.addRow({QStringLiteral("R2"), QStringLiteral("04"), QStringLiteral("b")});   // same inner key, new outer group
     d.addRow({QStringLiteral("R2"), QStringLiteral("22"), QStringLiteral("c")});
     const ReportDocument doc = paginate(l, d);
+    ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_EQ(doc.pages[0].text(),
               QStringLiteral("Prova\tCodice\tImporto\n"
                              "R1\n04\na\nfine Iva\t1\nfine Reparto\t1\n"
@@ -286,11 +288,13 @@ TEST(ReportPagination, TitleAndPatterns)
     l.pageFooter.items = {ReportItem::pageNumber(QRectF(0, 0, 80, 5), QStringLiteral("%i - %d - %p/%P - 100% %% %x"))};
     RenderOptions o;
     o.printDate = QDate(2007, 3, 1);
-    EXPECT_EQ(paginate(l, rows(1), o).pages[0].text().section(u'\n', -1),
-              QStringLiteral("Prova - 01/03/2007 - 1/1 - 100% % %x"));
+    const ReportDocument untitled = paginate(l, rows(1), o);
+    ASSERT_EQ(untitled.pageCount(), 1);
+    EXPECT_EQ(untitled.pages[0].text().section(u'\n', -1), QStringLiteral("Prova - 01/03/2007 - 1/1 - 100% % %x"));
     o.title = QStringLiteral("Articoli Sottoscorta");
     const ReportDocument doc = paginate(l, rows(1), o);
     EXPECT_EQ(doc.title, o.title);
+    ASSERT_EQ(doc.pageCount(), 1);
     EXPECT_TRUE(doc.pages[0].text().startsWith(QStringLiteral("Articoli Sottoscorta\tCodice")));
 }
 

@@ -40,6 +40,7 @@ TEST(ReportLayoutText, ReadsABandLayout)
     EXPECT_EQ(l.page.orientation, QPageLayout::Landscape);
     EXPECT_EQ(l.page.marginsMm, QMarginsF(5, 6, 7, 8));
     EXPECT_EQ(l.font.family, QStringLiteral("DejaVu Serif"));
+    ASSERT_EQ(l.pageHeader.items.size(), 2);
     const ReportItem& title = l.pageHeader.items[0];
     EXPECT_EQ(title.kind, ItemKind::Title);
     EXPECT_TRUE(title.font.bold);
@@ -49,15 +50,20 @@ TEST(ReportLayoutText, ReadsABandLayout)
     ASSERT_EQ(l.groups.size(), 1);
     EXPECT_TRUE(l.groups[0].repeatHeader);
     EXPECT_TRUE(l.groups[0].header.newPageBefore);
+    ASSERT_EQ(l.groups[0].header.items.size(), 1);
+    ASSERT_EQ(l.groups[0].footer.items.size(), 1);
     EXPECT_EQ(l.groups[0].header.items[0].format.nullText, QStringLiteral("-"));
     const ReportItem& sum = l.groups[0].footer.items[0];
     EXPECT_EQ(sum.kind, ItemKind::Function);
     EXPECT_EQ(sum.aggregate, Aggregate::Sum);
     EXPECT_EQ(sum.format.kind, FieldFormat::Kind::Number);
+    ASSERT_EQ(l.detail.items.size(), 1);
     EXPECT_EQ(l.detail.items[0].format.datePattern, QStringLiteral("dd/MM/yyyy-H.mm"));
     EXPECT_TRUE(l.detail.canGrow);
     EXPECT_TRUE(l.detail.items[0].wordWrap);
     EXPECT_FALSE(l.pageHeader.canGrow);
+    ASSERT_EQ(l.pageFooter.items.size(), 2);
+    ASSERT_EQ(l.reportFooter.items.size(), 1);
     EXPECT_EQ(l.pageFooter.items[0].text, QStringLiteral("Pag. %p / %P"));
     EXPECT_EQ(l.pageFooter.items[1].lineWidth, 0.5);
     EXPECT_EQ(l.reportFooter.items[0].scope, AggregateScope::Report);

@@ -30,8 +30,10 @@ vbs::ScriptError runError(const QString& text, const QString& entry, const vbs::
     try {
         engine.run(entry);
     } catch (const vbs::ScriptError& e) {
-        EXPECT_TRUE(engine.lastError().has_value());
-        EXPECT_EQ(engine.lastError()->line, e.line);
+        if (const auto last = engine.lastError())
+            EXPECT_EQ(last->line, e.line);
+        else
+            ADD_FAILURE() << "the engine keeps no last error";
         return e;
     }
     ADD_FAILURE() << "no error from: " << text.toStdString();

@@ -57,6 +57,7 @@ TEST_F(DialogFixture, PickListReturnsTheChosenKeyAndMovesTheDataSetThere)
         EXPECT_EQ(key, std::optional<qint64>(articles[size_t(c.picked)])) << c.line;
         EXPECT_EQ(rows->GetOID(), articles[size_t(c.picked)]) << c.line;
     }
+    ASSERT_FALSE(shop->dialogs().log().isEmpty());
     EXPECT_TRUE(shop->dialogs().log().last().startsWith("INPUT: [PickRowDialog]"));
 }
 
@@ -135,6 +136,7 @@ TEST_F(DialogFixture, TheGridsFieldSequenceDialogChangesTheLayoutOnlyWhenConfirm
     EXPECT_TRUE(grid.FieldSequenceDialog());
     EXPECT_EQ(grid.ShownFields(), QStringList({"Descrizione", "Codice"}));
     EXPECT_EQ(grid.Layout()->FieldSequence(), "Descrizione,Codice");
+    ASSERT_FALSE(shop->dialogs().log().isEmpty());
     EXPECT_TRUE(shop->dialogs().log().last().contains("Sequenza di Visualizzazione Campi"));
 }
 
@@ -153,6 +155,7 @@ TEST_F(DialogFixture, OneFieldIsEditedAndARefusalKeepsTheWindow)
     // Not for this operator's eyes: not offered at all.
     shop->db().SetAccessLevel(0);
     EXPECT_FALSE(view->EditField("PrezzoAcquisto"));
+    ASSERT_FALSE(shop->dialogs().log().isEmpty());
     EXPECT_TRUE(shop->dialogs().log().last().startsWith("MSGBOX: Campo non disponibile"));
 }
 

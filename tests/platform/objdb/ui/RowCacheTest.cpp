@@ -57,10 +57,10 @@ TEST(RowCache, SegmentsMergeAndOverlapsAreReplaced)
     EXPECT_EQ(cache.rowsHeld(), 30);
     // A read again over part of it replaces those rows only.
     cache.put(5, {-5, -6, -7});
-    EXPECT_EQ(*cache.at(4), 4);
-    EXPECT_EQ(*cache.at(5), -5);
-    EXPECT_EQ(*cache.at(7), -7);
-    EXPECT_EQ(*cache.at(8), 8);
+    for (const auto& [pos, value] : {std::pair {4, 4}, {5, -5}, {7, -7}, {8, 8}}) {
+        ASSERT_TRUE(cache.has(pos)) << pos;
+        EXPECT_EQ(*cache.at(pos), value) << pos;
+    }
     EXPECT_EQ(cache.rowsHeld(), 30);
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(cache.has(i)) << i;
 }
@@ -90,6 +90,7 @@ TEST(RowCache, ShrinkDropsTheFarthestAndKeepsTheRowInUse)
     // Down to a few rows: the one in use stays.
     cache.shrink(1, 1050);
     EXPECT_EQ(cache.rowsHeld(), 1);
+    ASSERT_TRUE(cache.has(1050));
     EXPECT_EQ(*cache.at(1050), 1050);
 }
 
