@@ -544,7 +544,8 @@ bool DeliveryImport::addRowsToSupply(TableData& supply, TableData& supplyRows, I
         const QString parent = QStringLiteral("objParent");
         const QString purchasePrice = QStringLiteral("PrezzoAcquisto");
         const QString loaded = QStringLiteral("ValoreCarico");
-        DatabaseOperation operation(m_db);
+        // Whole or not at all: the rows share the operation's savepoint.
+        DatabaseOperation operation(m_db, DatabaseOperation::Calls::UndoneWithTheWhole);
         for (qsizetype row = 0; row < m_table->rowCount(); ++row) {
             if (code(row).isEmpty()) continue;
             // The article the passes settled is taken as it is: adding the row finds out

@@ -25,6 +25,7 @@ enum ErrorCode : int32_t {
     NotADatabase = 0x100F,
     ForeignFile = 0x1010,   // an SQLite file whose tables are another program's
     NewerFile = 0x1011,   // a file whose tables a later version of the program declared
+    Incomplete = 0x1012,   // a call failed after it wrote, within an operation undone only whole
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);

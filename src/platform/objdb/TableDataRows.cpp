@@ -111,9 +111,10 @@ void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
     // that hold them short of their article. Looked at under the lock just taken, so that no
     // other counter adds a line between the look and the deletion.
     if (const QString child = childRowsOf(db, *d.engine, *d.schema, row->oid); !child.isEmpty()) {
-        db.refuse(td.tableName(), QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
-                                                 "elementi di <%2>")
-                                      .arg(captionOf(td), child));
+        db.refuse(td.tableName(),
+                  QStringLiteral("Impossibile eliminare l'elemento di <%1>: ad esso sono collegati "
+                                 "elementi di <%2>")
+                      .arg(captionOf(td), child));
         return;
     }
     if (itfSetData* h = d.schema->handler) h->OnDeleteRow(td);
@@ -121,10 +122,11 @@ void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
     deleteOwnedLines(td, op);
     if (op.refused()) return;
     auto [owner, ref] = ownerOf(d, *row);
-    const bool events = ownerEvents && owner && ref && !db.inReferenceEvents().contains(rowKey(*row));
+    const QString key = ownerEvents && owner && ref ? rowKey(*row) : QString();
+    const bool events = ownerEvents && owner && ref && !db.inReferenceEvents().contains(key);
     std::unique_ptr<ReferenceEventGuard> guard;
     if (events) {
-        guard = std::make_unique<ReferenceEventGuard>(db, rowKey(*row));
+        guard = std::make_unique<ReferenceEventGuard>(db, key);
         auto before = storedView(d, *row, false);
         raiseReferenceEvent(db, d.engine, owner, ref, before.get(), true);
         if (op.refused()) return;
@@ -224,11 +226,11 @@ void TableData::Update()
         if (itfSetData* h = d->schema->handler) h->OnUpdateRow(*this);
         if (op.refused()) failRefused(*this, op);
         auto [owner, ref] = ownerOf(*d, *row);
-        const bool events
-            = owner && ref && !db.inReferenceEvents().contains(rowKey(*row)) && (row->isNew || row->dirty());
+        const QString key = owner && ref ? rowKey(*row) : QString();
+        const bool events = owner && ref && !db.inReferenceEvents().contains(key) && (row->isNew || row->dirty());
         std::unique_ptr<ReferenceEventGuard> guard;
         if (events) {
-            guard = std::make_unique<ReferenceEventGuard>(db, rowKey(*row));
+            guard = std::make_unique<ReferenceEventGuard>(db, key);
             auto before = storedView(*d, *row, false);
             raiseReferenceEvent(db, d->engine, owner, ref, before.get(), true);
             if (op.refused()) failRefused(*this, op);
