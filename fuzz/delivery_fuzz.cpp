@@ -231,7 +231,7 @@ void checkRecord(const DeliveryTable& table, qsizetype row, const QString& line,
                                     .arg(shown(v), line));
         if (empty || table.column(c).kind != DeliveryTable::Kind::Text) continue;
         const QString text = v.toString();
-        const QString window = laidOutText(QStringView(line).mid(start, width), encoding);
+        const QString window = laidOutPiece(line, start, width, encoding);
         if (!window.contains(text) || text.startsWith(u' ') || text.endsWith(u' '))
             fuzzsupport::broken(QStringLiteral("field <%1> reads <%2> from <%3>").arg(f.name, text, window));
     }
@@ -304,7 +304,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringList kept;
     const std::vector<LineSelection> selections = layout.laidOutSelections(encoding);
     for (qsizetype i = 0; i < done; ++i)
-        if (DeliveryLayout::keeps(lines[i], selections)) kept << lines[i];
+        if (!isBlankLine(lines[i], encoding) && DeliveryLayout::keeps(lines[i], selections)) kept << lines[i];
     if (filter == KeepNone && table.rowCount() != 0)
         fuzzsupport::broken(QStringLiteral("a filter that keeps nothing kept %1 records").arg(table.rowCount()));
     if (table.rowCount() > kept.size())

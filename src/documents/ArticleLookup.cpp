@@ -1,8 +1,11 @@
 #include "ArticleLookup.h"
+#include "objdb/DBEngine.h"
 #include "objdb/Database.h"
 #include "ImportOperator.h"
+#include "objdb/SqlConnection.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
+#include <utility>
 
 namespace {
 TableObject& articoli(Database& db) { return *db.Tables().Item(QStringLiteral("Articoli")); }
@@ -12,7 +15,29 @@ const QString kByKey = QStringLiteral("Articoli.OID = ?");
 
 ArticleLookup::ArticleLookup(Database& db) : m_db(db) { }
 
-ArticleLookup::~ArticleLookup() = default;
+ArticleLookup::~ArticleLookup() { pauseBatch(); }
+
+void ArticleLookup::reading() const
+{
+    if (!m_batched || !m_batchSavepoint.isEmpty()) return;
+    const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
+    if (!engine || !engine->IsOpen()) return;
+    SqlConnection& sql = engine->sql();
+    if (sql.inTransaction()) return;
+    m_batchSavepoint = sql.openSavepoint(false);
+}
+
+void ArticleLookup::pauseBatch() const
+{
+    if (m_batchSavepoint.isEmpty()) return;
+    const QString name = std::exchange(m_batchSavepoint, QString());
+    try {
+        if (const std::shared_ptr<DBEngine> engine = m_db.GetEngine(); engine && engine->IsOpen())
+            engine->sql().releaseSavepoint(name);
+    } catch (...) {
+        // Only read under it: nothing is lost when it cannot be ended here, it ends with the connection.
+    }
+}
 
 std::unique_ptr<TableData> ArticleLookup::byCode(const QString& code) const
 {
@@ -21,6 +46,7 @@ std::unique_ptr<TableData> ArticleLookup::byCode(const QString& code) const
 
 ArticleLookup::First ArticleLookup::firstOfCode(const QString& code) const
 {
+    reading();
     if (!m_codes) m_codes = articoli(m_db).Select();
     m_codes->SetFilter(kByCode, {code.trimmed()});
     // The keys of the first two articles of the code, in the data set's order: no row is
@@ -41,6 +67,7 @@ ArticleLookup::Match ArticleLookup::resolve(const QString& code, ImportOperator&
     const First first = firstOfCode(code);
     if (!first.article) return {Outcome::None, 0};
     if (!first.more) return {Outcome::Found, first.article};
+    pauseBatch();   // the operator chooses
     auto found = byCode(code);
     found->MoveFirst();
     if (const std::optional<qint64> chosen = chooser.pickArticle(*found); chosen && *chosen != 0)
@@ -52,6 +79,7 @@ std::unique_ptr<TableData> ArticleLookup::byKey(qint64 article) const
 {
     // The key is bound, not written into the condition: one text, translated and prepared
     // once, for every article looked up.
+    reading();
     auto rows = articoli(m_db).Select();
     rows->SetFilter(kByKey, {article});
     rows->MoveFirst();
@@ -60,6 +88,7 @@ std::unique_ptr<TableData> ArticleLookup::byKey(qint64 article) const
 
 bool ArticleLookup::existsKey(qint64 article) const
 {
+    reading();
     if (!m_keys) m_keys = articoli(m_db).Select();
     const bool found = m_keys->MoveToOID(article);
     m_keys->Close();

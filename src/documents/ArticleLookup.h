@@ -36,6 +36,28 @@ public:
     // Whether the article of that key is still there.
     bool existsKey(qint64 article) const;
 
+    // Look-ups made one after the other (a pass over a delivery's rows) read the file in one
+    // transaction: taking and leaving the file's read lock for each would cost more than the
+    // look-up itself. While a batch stands, the look-ups see the file as the first of them
+    // found it; pauseBatch() ends that before anything may write to the file or wait for the
+    // operator (a message, a window, the stop question), and the next look-up reads anew.
+    // Nothing is batched while the file is in a transaction already (an edit, an operation).
+    class Batch {
+    public:
+        explicit Batch(const ArticleLookup& lookup) : m_lookup(lookup) { m_lookup.m_batched = true; }
+        ~Batch()
+        {
+            m_lookup.pauseBatch();
+            m_lookup.m_batched = false;
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        const ArticleLookup& m_lookup;
+    };
+    void pauseBatch() const;
+
 private:
     // The first article of the code, and whether another one follows it.
     struct First {
@@ -44,7 +66,12 @@ private:
     };
     First firstOfCode(const QString& code) const;
 
+    // A look-up is about to read: within a batch, the batch's transaction is begun first.
+    void reading() const;
+
     Database& m_db;
+    mutable bool m_batched = false;
+    mutable QString m_batchSavepoint;   // the transaction of the batch, while it is open
     mutable std::unique_ptr<TableData> m_codes;   // filtered by code, the code bound
     mutable std::unique_ptr<TableData> m_keys;   // every article, moved to by key
 };

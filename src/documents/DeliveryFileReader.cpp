@@ -6,6 +6,7 @@
 #include "vbscript/ScriptRecord.h"
 #include <QFileInfo>
 #include <QLocale>
+#include <QVarLengthArray>
 #include <cmath>
 #include <new>
 
@@ -63,6 +64,12 @@ private:
 
 const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
 
+QString withoutLeadingMarks(QStringView line)
+{
+    while (line.startsWith(QChar(0xFEFF))) line = line.sliced(1);
+    return line.toString();
+}
+
 // Blanks only, as fixed-width files pad with them.
 QStringView trimBlanks(QStringView text)
 {
@@ -89,7 +96,7 @@ bool keeps(const vbs::Variant& result)
 
 // ---- lines ------------------------------------------------------------------------------------
 
-DeliveryLineSource::DeliveryLineSource(const QString& path) : m_file(path)
+DeliveryLineSource::DeliveryLineSource(const QString& path, qint64 mostBytes) : m_file(path), m_mostBytes(mostBytes)
 {
     auto unreadable = [&] {
         const bool missing = !QFileInfo::exists(path);
@@ -98,7 +105,8 @@ DeliveryLineSource::DeliveryLineSource(const QString& path) : m_file(path)
                                 : QStringLiteral("Impossibile aprire il file %1: %2").arg(path, m_file.errorString()));
     };
     if (!m_file.open(QIODevice::ReadOnly)) throw unreadable();
-    m_bytes = m_file.read(kChunk);
+    checkSize();
+    m_bytes = readChunk();
     if (m_bytes.startsWith("\xFF\xFE") || m_bytes.startsWith("\xFE\xFF")) {
         m_encoding = LineEncoding::Utf16;
         m_wide.emplace(m_bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
@@ -108,18 +116,40 @@ DeliveryLineSource::DeliveryLineSource(const QString& path) : m_file(path)
     }
     // The encoding is the whole file's: read it through once (up to its Ctrl+Z) first.
     Utf8Check check;
-    for (QByteArray piece = m_bytes; !piece.isEmpty() && check.valid(); piece = m_file.read(kChunk)) {
+    for (QByteArray piece = m_bytes; !piece.isEmpty() && check.valid(); piece = readChunk()) {
         const qsizetype end = piece.indexOf('\x1A');
         check.feed(end < 0 ? QByteArrayView(piece) : QByteArrayView(piece).first(end));
         if (end >= 0) break;
     }
     m_encoding = check.valid() ? LineEncoding::Utf8 : LineEncoding::SingleByte;
-    if (m_file.pos() > m_bytes.size() && !m_file.seek(m_bytes.size())) throw unreadable();
+    if (m_bytesRead > m_bytes.size()) {
+        if (!m_file.seek(m_bytes.size())) throw unreadable();
+        m_bytesRead = m_bytes.size();
+    }
+}
+
+// Counted here: a device or a pipe has no position to ask.
+QByteArray DeliveryLineSource::readChunk()
+{
+    QByteArray piece = m_file.read(kChunk);
+    m_bytesRead += piece.size();
+    checkSize();
+    return piece;
+}
+
+void DeliveryLineSource::checkSize() const
+{
+    if (std::max(m_file.size(), m_bytesRead) <= m_mostBytes) return;
+    throw AppError(AppError::kInvalidCall, kSource,
+                   QStringLiteral("Il file %1 supera la dimensione massima di un file di fornitura (%2 MB) e non "
+                                  "viene letto")
+                       .arg(m_file.fileName())
+                       .arg(m_mostBytes >> 20));
 }
 
 bool DeliveryLineSource::fill()
 {
-    const QByteArray more = m_file.read(kChunk);
+    const QByteArray more = readChunk();
     if (more.isEmpty()) return false;
     if (m_wide) {
         m_text.remove(0, m_textPos);
@@ -136,7 +166,7 @@ bool DeliveryLineSource::fill()
 qint64 DeliveryLineSource::position() const
 {
     const qint64 waiting = m_wide ? 2 * (m_text.size() - m_textPos) : m_bytes.size() - m_pos;
-    return std::max<qint64>(m_file.pos() - waiting, 0);
+    return std::max<qint64>(m_bytesRead - waiting, 0);
 }
 
 bool DeliveryLineSource::next(QString& line)
@@ -180,10 +210,13 @@ bool DeliveryLineSource::nextEightBit(QString& line)
     }
 }
 
+// A mark that starts a line (the file's own, or one of files joined after a line end) is
+// no part of it: the layout counts its places from the byte after. A mark further on stays
+// where it is, for the cutting to count, and is dropped from the piece it falls in.
 void DeliveryLineSource::giveOut(QByteArrayView bytes, QString& line) const
 {
+    while (bytes.startsWith(kUtf8Mark)) bytes = bytes.sliced(kUtf8Mark.size());
     line = QString::fromLatin1(bytes);
-    if (bytes.contains(kUtf8Mark)) line.remove(QString::fromLatin1(kUtf8Mark));
 }
 
 bool DeliveryLineSource::nextWide(QString& line)
@@ -198,7 +231,7 @@ bool DeliveryLineSource::nextWide(QString& line)
         qsizetype i = scanned;
         while (i < m_text.size() && m_text[i] != u'\r' && m_text[i] != u'\n') ++i;
         if (i < m_text.size()) {
-            line = m_text.mid(m_textPos, i - m_textPos).remove(QChar(0xFEFF));
+            line = withoutLeadingMarks(QStringView(m_text).sliced(m_textPos, i - m_textPos));
             m_skipLf = m_text[i] == u'\r';
             m_textPos = i + 1;
             return true;
@@ -207,7 +240,7 @@ bool DeliveryLineSource::nextWide(QString& line)
         if (!fill()) {
             m_atEnd = true;
             if (m_textPos >= m_text.size()) return false;
-            line = m_text.mid(m_textPos).remove(QChar(0xFEFF));
+            line = withoutLeadingMarks(QStringView(m_text).sliced(m_textPos));
             m_textPos = m_text.size();
             return true;
         }
@@ -237,37 +270,64 @@ DeliveryFileReader::DeliveryFileReader(const DeliveryLayout& layout, const Datab
 QVariant DeliveryFileReader::fieldValue(QStringView line, LineEncoding encoding, const LayoutField& field,
                                         DeliveryTable::Kind kind) const
 {
+    const vbs::Variant v = readField(line, encoding, field, kind);
+    return v.isNull() ? QVariant() : v.toQVariant();
+}
+
+vbs::Variant DeliveryFileReader::readField(QStringView line, LineEncoding encoding, const LayoutField& field,
+                                           DeliveryTable::Kind kind) const
+{
     using Kind = DeliveryTable::Kind;
     if (field.position <= 0 || field.position - 1 > line.size()
         || line.size() < qsizetype(field.position) + field.length - 1)
-        return QVariant();
-    const QString text = laidOutText(line.mid(field.position - 1, std::max(field.length, 0)), encoding);
-    const QStringView piece = trimBlanks(text);
-    if (kind == Kind::Text) return piece.toString();
-    if (piece.isEmpty()) return kind == Kind::Number ? QVariant(0.0) : QVariant::fromValue(Currency());
+        return vbs::Variant::null();
+    const qsizetype start = field.position - 1, length = std::max(field.length, 0);
+    // Most pieces hold no byte-order mark: trimmed where they lie, made text once.
+    // Most pieces hold no byte-order mark: trimmed where they lie and made text once; a
+    // number is read as laid out (its digits, blanks and signs are the same bytes in every
+    // encoding).
+    QString text;
+    QStringView piece;
+    const qsizetype from = std::max<qsizetype>(start - 2, 0);
+    const QStringView near = line.sliced(from, start + length - from);
+    if (encoding == LineEncoding::Utf16 ? near.contains(QChar(0xFEFF)) : near.contains(QChar(0xEF))) {
+        text = laidOutPiece(line, start, length, encoding);
+        piece = trimBlanks(text);
+    } else {
+        piece = trimBlanks(line.sliced(start, length));
+        if (kind == Kind::Text || encoding == LineEncoding::Utf16) {
+            text = laidOutText(piece, encoding);
+            piece = text;
+        }
+    }
+    const bool decoded = !text.isNull();
+    if (kind == Kind::Text) return vbs::Variant(text.size() == piece.size() ? text : piece.toString());
+    if (piece.isEmpty()) return kind == Kind::Number ? vbs::Variant(0.0) : vbs::Variant(Currency());
 
-    QString number = piece.toString();
-    number.replace(u',', u'.');
     auto notANumber = [&] {
-        return AppError(
-            AppError::kTypeMismatch, kSource,
-            QStringLiteral("Il valore <%1> del campo <%2> non è un numero").arg(piece.toString(), field.name));
+        return AppError(AppError::kTypeMismatch, kSource,
+                        QStringLiteral("Il valore <%1> del campo <%2> non è un numero")
+                            .arg(decoded ? piece.toString() : laidOutText(piece, encoding), field.name));
     };
+    // A number is written with "," or "." as its decimal point.
+    QVarLengthArray<char16_t, 32> number(piece.size());
+    for (qsizetype i = 0; i < piece.size(); ++i) number[i] = piece[i] == u',' ? u'.' : piece[i].unicode();
+    const QStringView written(number.data(), number.size());
     if (kind == Kind::Number) {
         bool ok = false;
-        const double value = QLocale::c().toDouble(number, &ok);
+        const double value = QLocale::c().toDouble(written, &ok);
         // "nan" and "inf" read as doubles, but a quantity of no number would reach the stock.
         if (!ok || !std::isfinite(value)) throw notANumber();
         return value;
     }
-    const std::optional<Currency> parsed = Currency::parse(number, QLocale::c());
+    const std::optional<Currency> parsed = Currency::parse(written.toString(), QLocale::c());
     if (!parsed) throw notANumber();
     Currency amount = *parsed;
     // A file priced in the conversion currency is brought to the shop's currency first; the
     // coefficient then scales the converted amount (prices written in cents, say).
     if (m_layout.currencyConversion && m_db) amount = ConvertFromConversionCurrency(*m_db, amount);
     if (m_layout.coefficient != 0) amount = amount.dividedBy(m_layout.coefficient);
-    return QVariant::fromValue(amount);
+    return amount;
 }
 
 void DeliveryFileReader::read(const QString& path, DeliveryTable& table, ImportLoop* loop)
@@ -286,6 +346,7 @@ void DeliveryFileReader::read(const QString& path, DeliveryTable& table, ImportL
         // column, and what it writes is converted to the column's type on the way in.
         auto record = std::make_shared<vbs::ScriptRecord>();
         std::vector<std::shared_ptr<vbs::ScriptField>> cells;
+        std::vector<const vbs::Variant*> values;
         for (int c = 0; c < table.columnCount(); ++c) {
             auto field = record->addField(table.column(c).name, vbs::Variant::null());
             field->setWriteFilter([&table, c](const vbs::Variant& v) {
@@ -297,18 +358,20 @@ void DeliveryFileReader::read(const QString& path, DeliveryTable& table, ImportL
                     throw vbs::ScriptError(e.number, e.description);
                 }
             });
+            values.push_back(&field->value());
             cells.push_back(std::move(field));
         }
-        std::vector<std::pair<const LayoutField*, int>> placed;
-        for (const LayoutField& f : m_layout.fields) placed.emplace_back(&f, table.indexOf(f.name));
+        // Each column's field of the layout (a column of no field is empty in every record).
+        std::vector<const LayoutField*> placed(cells.size(), nullptr);
+        for (const LayoutField& f : m_layout.fields) placed[size_t(table.indexOf(f.name))] = &f;
         const vbs::VariantList args {vbs::Variant(std::static_pointer_cast<vbs::ScriptObject>(record))};
 
         DeliveryLineSource source(path);
-        const std::vector<LineSelection> selections = m_layout.laidOutSelections(source.encoding());
+        const LineEncoding encoding = source.encoding();
+        const std::vector<LineSelection> selections = m_layout.laidOutSelections(encoding);
         loop->start();
         ProgressPace shown(source.size()), stop(source.size());
         QString line;
-        std::vector<QVariant> values(size_t(table.columnCount()));
         while (source.next(line)) {
             if (++m_lines == 1) {
                 // The lines of a delivery are of one length: the first tells about how many follow.
@@ -321,13 +384,11 @@ void DeliveryFileReader::read(const QString& path, DeliveryTable& table, ImportL
                 m_stopped = true;
                 break;
             }
-            if (!DeliveryLayout::keeps(line, selections)) continue;
-            std::fill(values.begin(), values.end(), QVariant());
-            for (const auto& [field, column] : placed)
-                values[size_t(column)] = fieldValue(line, source.encoding(), *field, table.column(column).kind);
-            for (size_t c = 0; c < cells.size(); ++c) cells[c]->setValue(scriptValue(values[c]));
+            if (isBlankLine(line, encoding) || !DeliveryLayout::keeps(line, selections)) continue;
+            for (size_t c = 0; c < cells.size(); ++c)
+                cells[c]->setHostValue(placed[c] ? readField(line, encoding, *placed[c], table.column(int(c)).kind)
+                                                 : vbs::Variant::null());
             if (!keeps(engine.run(QStringLiteral("FilterRow"), args))) continue;
-            for (size_t c = 0; c < cells.size(); ++c) values[c] = cells[c]->value().toQVariant();
             table.appendRow(values);
         }
     } catch (const vbs::ScriptError& e) {

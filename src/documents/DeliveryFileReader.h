@@ -6,6 +6,7 @@
 #include "base/AppError.h"
 #include "DeliveryLayout.h"
 #include "DeliveryTable.h"
+#include "vbscript/Variant.h"
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -25,8 +26,15 @@ class ImportLoop;
 // carry, ends an 8-bit file.
 class DeliveryLineSource {
 public:
-    // Raises AppError when the file cannot be opened or read.
-    explicit DeliveryLineSource(const QString& path);
+    // The largest delivery file read: the read table of a file of that size takes about
+    // 1 GB. Far above any real delivery, it keeps a wrong file (an archive, a disk image,
+    // a device) from filling the memory before its first record is refused.
+    static constexpr qint64 kMostBytes = qint64(256) << 20;
+
+    // Raises AppError when the file cannot be opened or read, or is larger than `mostBytes`
+    // (told before any line is read; a file whose size is not known, or that grows while
+    // it is read, when the reading passes that size).
+    explicit DeliveryLineSource(const QString& path, qint64 mostBytes = kMostBytes);
     // The next line without its end; false at the end of the file.
     bool next(QString& line);
     LineEncoding encoding() const { return m_encoding; }
@@ -39,11 +47,15 @@ public:
 
 private:
     bool fill();
+    QByteArray readChunk();
+    void checkSize() const;
     bool nextEightBit(QString& line);
     bool nextWide(QString& line);
     void giveOut(QByteArrayView bytes, QString& line) const;
 
     QFile m_file;
+    qint64 m_mostBytes;
+    qint64 m_bytesRead = 0;
     LineEncoding m_encoding = LineEncoding::SingleByte;
     QByteArray m_bytes;   // 8-bit files: bytes read and not yet given out
     qsizetype m_pos = 0;
@@ -88,6 +100,10 @@ public:
                         DeliveryTable::Kind kind) const;
 
 private:
+    // The same as the script language holds it: Null for an empty column.
+    vbs::Variant readField(QStringView line, LineEncoding encoding, const LayoutField& field,
+                           DeliveryTable::Kind kind) const;
+
     const DeliveryLayout& m_layout;
     const Database* m_db;
     qint64 m_lines = 0;

@@ -97,6 +97,20 @@ const DeliveryLayout* DeliveryImport::layout() const { return m_chosen >= 0 ? &m
 
 QString DeliveryImport::sourceFile() const { return layout() ? layout()->sourceFile : QString(); }
 
+// A question or a message within a pass: the operator may take his time, and what he
+// does meanwhile may change the catalogue, so the pass's reads end first.
+int DeliveryImport::ask(const QString& text, int buttons, const QString& title)
+{
+    m_lookup.pauseBatch();
+    return ui().msgBox(text, buttons, title);
+}
+
+bool DeliveryImport::stopConfirmed()
+{
+    m_lookup.pauseBatch();
+    return m_loop.checkpoint();
+}
+
 // ---- reading -------------------------------------------------------------------------------------
 
 bool DeliveryImport::askToRead() const
@@ -214,8 +228,7 @@ DeliveryImport::Check DeliveryImport::check(qsizetype row, bool autoCreate, bool
     m_loop.feedback().showRow(row);
     const QString c = code(row);
     if (c.isEmpty()) {
-        ui().msgBox(QStringLiteral("Codice dell'articolo mancante\r\r") + kSetCodeHint,
-                    int(Msg::OKOnly) | Msg::Information);
+        ask(QStringLiteral("Codice dell'articolo mancante\r\r") + kSetCodeHint, int(Msg::OKOnly) | Msg::Information);
         m_loop.feedback().focusGrid();
         return Check::MissingCode;
     }
@@ -231,8 +244,8 @@ DeliveryImport::Check DeliveryImport::check(qsizetype row, bool autoCreate, bool
             return Check::NotCreated;
         }
         if (autoCreate || !test) return Check::Ok;
-        ui().msgBox(QStringLiteral("Codice dell'articolo <%1> inesistente\r\r").arg(c) + kSetCodeHint,
-                    int(Msg::OKOnly) | Msg::Information);
+        ask(QStringLiteral("Codice dell'articolo <%1> inesistente\r\r").arg(c) + kSetCodeHint,
+            int(Msg::OKOnly) | Msg::Information);
         m_loop.feedback().focusGrid();
         return Check::Unknown;
     }
@@ -277,8 +290,7 @@ DeliveryImport::Check DeliveryImport::compareWithArticle(qsizetype row, qint64 a
     const QString question = QStringLiteral("< %1 - %2 >\r")
                                  .arg(shownText(a.GetValue(kCodice)), rightTrimmed(shownText(a.GetValue(kDescrizione))))
         + report + QStringLiteral("\rMantenere i valori correnti ?");
-    if (ui().msgBox(question, int(Msg::YesNo) | Msg::Question | Msg::DefaultButton2,
-                    QStringLiteral("Rilevata incongruenza..."))
+    if (ask(question, int(Msg::YesNo) | Msg::Question | Msg::DefaultButton2, QStringLiteral("Rilevata incongruenza..."))
         == Msg::Yes) {
         a.CancelUpdate();
         return Check::Ok;
@@ -329,14 +341,15 @@ std::optional<qint64> DeliveryImport::addArticleAutomatically(qsizetype row)
         const SwitchedOffFields switchedOff(articoli, hiddenArticleFields());
         const QVariantList presets = articlePresets(row);
         auto articles = articoli.Select();
+        m_lookup.pauseBatch();   // the editor writes the article
         const std::optional<qint64> created = m_op.newArticle(*articles, presets);
         if (!created || *created == 0) return std::nullopt;
         setCode(row, *created);
         return created;
     } catch (...) {
         const AppError e = CurrentError();
-        ui().msgBox(QStringLiteral("Impossibile aggiungere l'articolo automaticamente\r\r") + e.description,
-                    int(Msg::OKOnly) | Msg::Exclamation);
+        ask(QStringLiteral("Impossibile aggiungere l'articolo automaticamente\r\r") + e.description,
+            int(Msg::OKOnly) | Msg::Exclamation);
         return std::nullopt;
     }
 }
@@ -361,6 +374,7 @@ void DeliveryImport::checkPass(bool autoTicked)
         m_loop.start();
         ProgressPace pace(rows);
         qint64 counted = 0;
+        const ArticleLookup::Batch batch(m_lookup);
         do {
             const Check outcome = check(m_current, false, true);
             if (outcome != Check::Ok) {
@@ -369,6 +383,7 @@ void DeliveryImport::checkPass(bool autoTicked)
                     return;
                 }
                 if (outcome == Check::Differs) {
+                    m_lookup.pauseBatch();
                     const bool saved = m_op.editArticle(*m_article, QString());
                     releaseArticle();
                     if (!saved) return;
@@ -377,9 +392,10 @@ void DeliveryImport::checkPass(bool autoTicked)
                 }
             }
             releaseArticle();
-            if (++counted % 10 == 0 && pace.due(counted) && m_loop.checkpoint()) return;
+            if (++counted % 10 == 0 && pace.due(counted) && stopConfirmed()) return;
             m_current = (m_current + 1) % rows;
         } while (m_current != m_checkStart);
+        m_lookup.pauseBatch();
         m_loop.feedback().showRow(m_current);
         ui().msgBox(QStringLiteral("Controllo completato"), int(Msg::OKOnly) | Msg::Information);
         m_checkDone = true;
@@ -407,9 +423,10 @@ bool DeliveryImport::importPass(bool autoTicked)
             if (hasRows()) {
                 m_loop.start();
                 ProgressPace pace(m_table->rowCount());
+                const ArticleLookup::Batch batch(m_lookup);
                 for (qsizetype row = 0; row < m_table->rowCount(); ++row) {
                     if (check(row, autoTicked, false) != Check::Ok) return false;
-                    if ((row + 1) % 2 == 0 && pace.due(row + 1) && m_loop.checkpoint()) return false;
+                    if ((row + 1) % 2 == 0 && pace.due(row + 1) && stopConfirmed()) return false;
                 }
             }
         }
@@ -527,7 +544,8 @@ bool DeliveryImport::addRowsToSupply(TableData& supply, TableData& supplyRows, I
         const QString parent = QStringLiteral("objParent");
         const QString purchasePrice = QStringLiteral("PrezzoAcquisto");
         const QString loaded = QStringLiteral("ValoreCarico");
-        DatabaseOperation operation(m_db);
+        // Whole or not at all: the rows share the operation's savepoint.
+        DatabaseOperation operation(m_db, DatabaseOperation::Calls::UndoneWithTheWhole);
         for (qsizetype row = 0; row < m_table->rowCount(); ++row) {
             if (code(row).isEmpty()) continue;
             // The article the passes settled is taken as it is: adding the row finds out

@@ -112,6 +112,8 @@ private:
     void setCode(qsizetype row, qint64 article);
     int requiredColumn(const QString& name) const;
     void reportError();
+    int ask(const QString& text, int buttons, const QString& title = QString());
+    [[nodiscard]] bool stopConfirmed();
     void releaseArticle();
 
     Database& m_db;

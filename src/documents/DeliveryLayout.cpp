@@ -22,7 +22,20 @@ QString text(const TableData& row, const char* field)
 }
 }   // namespace
 
-QString laidOutText(QStringView laidOut, LineEncoding encoding)
+namespace {
+// A byte-order mark as a laid-out line holds it: its three bytes in an 8-bit file, its one
+// character in a UTF-16 file.
+constexpr char16_t kWideMark = 0xFEFF;
+constexpr char16_t kMarkBytes[3] = {0xEF, 0xBB, 0xBF};
+
+bool markAt(QStringView line, qsizetype i)
+{
+    return i >= 0 && i + 3 <= line.size() && line[i] == kMarkBytes[0] && line[i + 1] == kMarkBytes[1]
+        && line[i + 2] == kMarkBytes[2];
+}
+
+// A piece without marks in the file's encoding.
+QString decoded(QStringView laidOut, LineEncoding encoding)
 {
     if (encoding == LineEncoding::Utf16) return laidOut.toString();
     bool plain = true;   // what reads the same in every encoding
@@ -37,6 +50,50 @@ QString laidOutText(QStringView laidOut, LineEncoding encoding)
     for (QChar& c : text)
         if (c.unicode() >= 0x80 && c.unicode() < 0xA0) c = QChar(kCp1252High[c.unicode() - 0x80]);
     return text;
+}
+}   // namespace
+
+QString laidOutText(QStringView laidOut, LineEncoding encoding)
+{
+    return laidOutPiece(laidOut, 0, laidOut.size(), encoding);
+}
+
+QString laidOutPiece(QStringView line, qsizetype start, qsizetype length, LineEncoding encoding)
+{
+    start = std::clamp<qsizetype>(start, 0, line.size());
+    length = std::clamp<qsizetype>(length, 0, line.size() - start);
+    const QStringView piece = line.sliced(start, length);
+    if (encoding == LineEncoding::Utf16) {
+        if (!piece.contains(QChar(kWideMark))) return piece.toString();
+        QString text = piece.toString();
+        text.remove(QChar(kWideMark));
+        return text;
+    }
+    // A mark that reaches into the piece starts at most two bytes before it.
+    const qsizetype from = std::max<qsizetype>(start - 2, 0), end = start + length;
+    if (!line.sliced(from, end - from).contains(QChar(kMarkBytes[0]))) return decoded(piece, encoding);
+    QString kept;
+    kept.reserve(length);
+    qsizetype markEnd = 0;
+    for (qsizetype i = from; i < end; ++i) {
+        if (i >= markEnd && markAt(line, i)) markEnd = i + 3;
+        if (i >= start && i >= markEnd) kept += line[i];
+    }
+    return decoded(kept, encoding);
+}
+
+bool isBlankLine(QStringView laidOut, LineEncoding encoding)
+{
+    for (qsizetype i = 0; i < laidOut.size(); ++i) {
+        const char16_t c = laidOut[i].unicode();
+        if (c == u' ' || c == u'\t') continue;
+        if (encoding == LineEncoding::Utf16 ? c == kWideMark : markAt(laidOut, i)) {
+            i += encoding == LineEncoding::Utf16 ? 0 : 2;
+            continue;
+        }
+        return false;
+    }
+    return true;
 }
 
 std::optional<QString> laidOutForm(QStringView text, LineEncoding encoding)

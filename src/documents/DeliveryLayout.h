@@ -17,8 +17,15 @@ class TableData;
 enum class LineEncoding { SingleByte, Utf8, Utf16 };
 
 // A line as laid out: a character for each byte of the file (for UTF-16, for each character).
-// A piece cut from it made text in the file's encoding (Windows-1252 for single-byte files).
+// A piece cut from it made text in the file's encoding (Windows-1252 for single-byte files),
+// without the byte-order marks it holds.
 QString laidOutText(QStringView laidOut, LineEncoding encoding);
+// The `length` characters of a laid-out line from `start` (0-based) made text: cut first,
+// then the bytes of any byte-order mark of the line dropped from the piece (those of a mark
+// the piece's edge cuts in two too), so that a mark never moves the fields after it.
+QString laidOutPiece(QStringView line, qsizetype start, qsizetype length, LineEncoding encoding);
+// A line holding nothing but blanks, tabs and byte-order marks: no record.
+bool isBlankLine(QStringView laidOut, LineEncoding encoding);
 // A text as it stands in a laid-out line of that encoding; none when the encoding cannot
 // write it.
 std::optional<QString> laidOutForm(QStringView text, LineEncoding encoding);

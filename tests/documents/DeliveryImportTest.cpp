@@ -528,6 +528,11 @@ TEST_F(Importing, TheSameDeliveryInAnyEncodingLoadsTheSameQuantities)
         {"UTF-8 with a mark at its start", mark + utf8},
         {"UTF-8 with a mark mid-file", QByteArray(utf8).insert(second, mark)},
         {"Latin-1 with a mark mid-file", QByteArray(laidOut(descriptions, false)).insert(second, mark)},
+        // The second line's quantity written as the mark and "2": four bytes, as its field.
+        {"UTF-8 with a mark inside a field", QByteArray(utf8).replace(second + 16, 4, mark + "2")},
+        {"Latin-1 with a mark inside a field",
+         QByteArray(laidOut(descriptions, false))
+             .replace(laidOut(descriptions, false).indexOf("A00002") + 16, 4, mark + "2")},
     };
     addLayout(kSupplyLine);
     openSupply();
@@ -561,6 +566,18 @@ TEST_F(Importing, TheSameDeliveryInAnyEncodingLoadsTheSameQuantities)
 // The stock takes each row's quantity, the purchase price the last row's, and the average
 // purchase price weighs each row's price by its quantity: (10 x 1,10 + 5 x 1,40) / 15.
 // An article the new-article editor made for one row is the article of the rows after it.
+// A file ending with a blank line (its last line end written twice) loads as without it.
+TEST_F(Importing, ABlankLineDoesNotStopTheImport)
+{
+    const qint64 apples = addArticle("A00001", "MELE", "1.00");
+    read({line("A00001", "MELE", "10", "1,10"), "", "      "});
+    openSupply();
+    confirm();
+    ASSERT_TRUE(import->addRowsToSupply(*supply, *supplyRows));
+    EXPECT_EQ(stockOf(apples), 10);
+    EXPECT_EQ(prompts(), QStringList({kNotChecked, kGoOn}));
+}
+
 TEST_F(Importing, RowsOfOneArticleAddUpItsStockAndAveragePrice)
 {
     const qint64 figs = addArticle("A00003", "FICHI", "1.00");

@@ -7,6 +7,9 @@
 #include "ImportShop.h"
 
 #include <QFile>
+#include <algorithm>
+#include <numeric>
+#include <random>
 
 namespace {
 
@@ -122,6 +125,122 @@ TEST(FieldValues, NoNumberAndInfinityAreNotNumbers)
         << "a written exponent still reads";
 }
 
+// A byte-order mark inside a line (files joined one after the other, a supplier's program
+// that writes one into a field) takes its bytes in the line: the line is cut at the layout's
+// places first, then the mark is dropped from the piece it falls in.
+TEST(FieldValues, AByteOrderMarkIsDroppedFromThePieceItFallsIn)
+{
+    using K = DeliveryTable::Kind;
+    const QString mark = QString::fromLatin1("\xEF\xBB\xBF");
+    struct Case {
+        const char* name;
+        QString line;
+        LineEncoding encoding;
+        LayoutField field;
+        K kind;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"a mark inside a text", "AB" + mark + "CD  2", LineEncoding::Utf8, {"Descrizione", 1, 7}, K::Text, "ABCD"},
+        {"the fields after it keep their places",
+         "AB" + mark + "CD  2",
+         LineEncoding::Utf8,
+         {"ValoreCarico", 8, 3, true},
+         K::Number,
+         2.0},
+        {"a mark inside a number",
+         " 1" + mark + "2",
+         LineEncoding::Utf8,
+         {"ValoreCarico", 1, 6, true},
+         K::Number,
+         12.0},
+        {"a mark inside an 8-bit file's field",
+         "AB" + mark + "CD",
+         LineEncoding::SingleByte,
+         {"Descrizione", 1, 7},
+         K::Text,
+         "ABCD"},
+        {"a mark the field's start cuts in two",
+         "AB" + mark + "CD",
+         LineEncoding::Utf8,
+         {"Codice", 4, 4},
+         K::Text,
+         "CD"},
+        {"a mark the field's end cuts in two", "AB" + mark + "CD", LineEncoding::Utf8, {"Codice", 1, 3}, K::Text, "AB"},
+        {"a letter after a mark",
+         "AB" + mark + QString::fromLatin1("\xC3\xA8"),
+         LineEncoding::Utf8,
+         {"Codice", 1, 7},
+         K::Text,
+         QStringLiteral("AB\u00E8")},
+        {"a UTF-16 mark inside a text",
+         QStringLiteral("AB\uFEFFCD 2"),
+         LineEncoding::Utf16,
+         {"Codice", 1, 5},
+         K::Text,
+         "ABCD"},
+        {"the fields after a UTF-16 mark keep their places",
+         QStringLiteral("AB\uFEFFCD 2"),
+         LineEncoding::Utf16,
+         {"ValoreCarico", 7, 1, true},
+         K::Number,
+         2.0},
+    };
+    DeliveryLayout layout;
+    DeliveryFileReader reader(layout, nullptr);
+    for (const Case& c : cases) EXPECT_EQ(reader.fieldValue(c.line, c.encoding, c.field, c.kind), c.expected) << c.name;
+}
+
+// ---- the window's order ----------------------------------------------------------------------------
+
+// Texts in the order Qt compares them without regard to case (accented and Greek letters,
+// a sharp s, letters beyond the first plane), empty values first, equal ones as read:
+// random rows with a fixed seed against a stable sort by QString::compare.
+TEST(DeliveryTableOrder, TextsSortAsQtComparesThemWithoutCase)
+{
+    const QStringList letters = {"a",
+                                 "A",
+                                 "b",
+                                 "B",
+                                 "z",
+                                 "Z",
+                                 " ",
+                                 "1",
+                                 QStringLiteral("\u00E8"),
+                                 QStringLiteral("\u00C8"),
+                                 QStringLiteral("\u00DF"),
+                                 QStringLiteral("\u1E9E"),
+                                 QStringLiteral("\u03A3"),
+                                 QStringLiteral("\u03C3"),
+                                 QStringLiteral("\u03C2"),
+                                 QString::fromUcs4(U"\U00010400"),
+                                 QString::fromUcs4(U"\U00010428"),
+                                 QString::fromUcs4(U"\U0001F600")};
+    std::mt19937 random(20070301);
+    DeliveryTable table({{"Descrizione", 1, 20}, {"ValoreCarico", 21, 4, true}});
+    std::vector<QVariant> texts;
+    for (int i = 0; i < 600; ++i) {
+        QString text;
+        const int length = int(random() % 6);
+        for (int l = 0; l < length; ++l) text += letters[qsizetype(random() % letters.size())];
+        texts.push_back(random() % 29 == 0 ? QVariant() : QVariant(text));
+        table.appendRow({texts.back(), double(i)});
+    }
+    std::vector<int> expected(texts.size());
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        const bool emptyA = !texts[size_t(a)].isValid(), emptyB = !texts[size_t(b)].isValid();
+        if (emptyA || emptyB) return emptyA && !emptyB;
+        return texts[size_t(a)].toString().compare(texts[size_t(b)].toString(), Qt::CaseInsensitive) < 0;
+    });
+    table.sortBy(0);
+    std::vector<int> sorted;
+    for (qsizetype r = 0; r < table.rowCount(); ++r) sorted.push_back(int(table.value(r, 1).toDouble()));
+    EXPECT_EQ(sorted, expected);
+    for (qsizetype r = 0; r < table.rowCount(); ++r)
+        ASSERT_EQ(table.value(r, 0), texts[size_t(sorted[size_t(r)])]) << "row " << r << " keeps its own values";
+}
+
 // ---- lines ------------------------------------------------------------------------------------------
 
 class LineSourceFiles : public ImportShop { };
@@ -180,6 +299,39 @@ TEST_F(LineSourceFiles, LinesEndAtCrLfOrBothAndTheFileIsReadInItsEncoding)
          {caffe, "BC"}},
     };
     for (const Case& c : cases) EXPECT_EQ(allLines(writeBytes(c.bytes)), c.lines) << c.name;
+}
+
+// A file past the size of any delivery is refused before a line is read; a file whose size
+// is not known (a device, a pipe) as soon as the reading passes it.
+TEST_F(LineSourceFiles, AFileLargerThanADeliveryIsNotRead)
+{
+    const QString sparse = writeBytes({}, QStringLiteral("disco.img"));
+    {
+        QFile f(sparse);
+        ASSERT_TRUE(f.resize(DeliveryLineSource::kMostBytes + 1));   // no byte of it written
+    }
+    struct Case {
+        const char* name;
+        QString path;
+        qint64 most;
+        QString message;
+    };
+    const Case cases[] = {
+        {"a file larger than a delivery", sparse, DeliveryLineSource::kMostBytes,
+         "Il file " + sparse + " supera la dimensione massima di un file di fornitura (256 MB) e non viene letto"},
+        {"a device without end", "/dev/zero", qint64(1) << 20,
+         "Il file /dev/zero supera la dimensione massima di un file di fornitura (1 MB) e non viene letto"},
+    };
+    for (const Case& c : cases) {
+        try {
+            DeliveryLineSource source(c.path, c.most);
+            QString line;
+            while (source.next(line)) { }
+            ADD_FAILURE() << c.name << ": read to its end";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description, c.message) << c.name;
+        }
+    }
 }
 
 // The file is read in pieces: a CR at the end of one piece and its LF at the start of the
@@ -428,6 +580,48 @@ TEST_F(Reading, AMissingFileIsReportedWithoutARecord)
     const QString missing = dir + QStringLiteral("/manca.txt");
     EXPECT_FALSE(import.read(missing));
     EXPECT_EQ(prompts(), QStringList({"Errore in importazione dati: \r\rFile non trovato: " + missing + "\r"}));
+}
+
+// Refused before its first line: no record, nothing to import.
+TEST_F(Reading, AFileLargerThanADeliveryIsRefusedWithItsNameAndTheLimit)
+{
+    addLayout(kArticleLine);
+    const QString big = writeBytes({}, QStringLiteral("disco.img"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.resize(DeliveryLineSource::kMostBytes + 1));
+    }
+    DeliveryImport import(db(), op);
+    auto list = layouts();
+    import.setLayouts(*list);
+    EXPECT_FALSE(import.read(big));
+    EXPECT_EQ(prompts(),
+              QStringList({"Errore in importazione dati: \r\rIl file " + big
+                           + " supera la dimensione massima di un file di fornitura (256 MB) e non viene "
+                             "letto\r"}));
+    EXPECT_EQ(import.linesRead(), 0);
+    EXPECT_FALSE(import.hasRows());
+    EXPECT_FALSE(import.importPass(false));
+}
+
+// Lines of blanks (a file's last line end written twice, padding) hold no record, and the
+// lines after them keep their numbers in what the operator is told.
+TEST_F(Reading, ABlankLineIsNoRecord)
+{
+    addLayout(kArticleLine);
+    DeliveryImport import(db(), op);
+    auto list = layouts();
+    import.setLayouts(*list);
+    const QByteArray article = "D00001000100A00001MELE      22\r\n";
+    ASSERT_TRUE(import.read(writeBytes(article + "\r\n   \r\n\t \r\n\xEF\xBB\xBF\r\n" + article + "\r\n")));
+    EXPECT_EQ(rows(*import.table()), QStringList({"A00001|MELE|D|1|100|22|~", "A00001|MELE|D|1|100|22|~"}));
+    EXPECT_EQ(import.linesRead(), 7);
+    EXPECT_EQ(prompts(), QStringList());
+
+    EXPECT_FALSE(import.read(writeBytes(article + "\r\n   \r\nDxxxxx")));
+    EXPECT_EQ(prompts(),
+              QStringList({"Errore in importazione dati: \r\rIl valore <xxxxx> del campo <ValoreCarico> "
+                           "non è un numero\r\rRecord: 4"}));
 }
 
 TEST_F(Reading, TheOperatorIsAskedBeforeReading)

@@ -15,9 +15,14 @@ using namespace objdb;
 namespace {
 const QString kSource = QStringLiteral("Database");
 
+// Made for every row looked up while changes are pending (each line of an import): the bits
+// of the engine and the OID, then the table's name, nothing formatted.
 QString liveKey(const DBEngine& engine, const QString& table, qint64 oid)
 {
-    return QStringLiteral("%1|%2|%3").arg(quintptr(&engine)).arg(table.toLower()).arg(oid);
+    const quint64 parts[2] = {quint64(quintptr(&engine)), quint64(oid)};
+    return QString(reinterpret_cast<const QChar*>(parts),
+                   qsizetype(std::size(parts) * (sizeof(quint64) / sizeof(char16_t))))
+        + table.toLower();
 }
 }
 
@@ -527,22 +532,28 @@ SqlConnection& Database::writer(DBEngine& engine)
     // A frame without a savepoint began at the state of the innermost one around it as long
     // as nothing was written to the file since that one was opened (taking the lock for a
     // change writes nothing): it borrows it.
+    // Within an operation whose calls share its savepoint, every frame takes that one.
     const Savepoint* innermost = nullptr;
+    const Savepoint* shared = nullptr;
     for (Frame& f : m_frames) {
         const Savepoint* own = nullptr;
         for (const Savepoint& sp : f.savepoints)
             if (sp.connection == &c) own = &sp;
         if (own) {
             innermost = own;
+            if (f.callsShare && !shared) shared = own;
             continue;
         }
-        if (innermost && innermost->writesAtOpen == c.writeCount()) {
+        if (shared) {
+            f.savepoints.push_back({&c, shared->name, true, c.writeCount(), true});
+        } else if (innermost && innermost->writesAtOpen == c.writeCount()) {
             f.savepoints.push_back({&c, innermost->name, true, innermost->writesAtOpen});
         } else {
             const QString name = c.openSavepoint();
             f.savepoints.push_back({&c, name, false, c.writeCount()});
         }
         innermost = &f.savepoints.back();
+        if (f.callsShare && !shared) shared = innermost;
     }
     return c;
 }
@@ -653,10 +664,16 @@ void OpScope::rollback()
     auto& frames = m_db.frames();
     Frame& f = frames[m_index];
     for (auto it = f.savepoints.rbegin(); it != f.savepoints.rend(); ++it) {
-        if (it->borrowed)
+        if (it->shared) {
+            // Going back to the shared savepoint would undo the calls before this one too.
+            if (it->connection->writeCount() != it->writesAtOpen)
+                for (size_t i = m_index; i-- > 0;)
+                    if (frames[i].callsShare) frames[i].broken = true;
+        } else if (it->borrowed) {
             it->connection->rollbackToSavepoint(it->name);
-        else
+        } else {
             it->connection->rollbackSavepoint(it->name);
+        }
     }
     for (auto it = f.journal.rbegin(); it != f.journal.rend(); ++it) restore(*it);
     m_db.marks() = f.marks;

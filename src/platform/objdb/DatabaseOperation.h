@@ -16,7 +16,15 @@ class OpScope;
 
 class DatabaseOperation {
 public:
-    explicit DatabaseOperation(Database& db);
+    // How a library call made inside fails. By default each call stands on a savepoint of
+    // its own: one that fails is undone alone, and the operation may go on. A long series
+    // of calls the caller keeps whole or not at all (the rows of a delivery) may share the
+    // operation's savepoint instead, saving a savepoint, and SQLite's copies of the pages it
+    // protects, on every call: a call that fails before it wrote to the file is undone alone
+    // as ever; one that fails after it wrote is undone only with the whole operation, whose
+    // Commit then raises AppError.
+    enum class Calls { UndoneAlone, UndoneWithTheWhole };
+    explicit DatabaseOperation(Database& db, Calls calls = Calls::UndoneAlone);
     ~DatabaseOperation();
     DatabaseOperation(const DatabaseOperation&) = delete;
     DatabaseOperation& operator=(const DatabaseOperation&) = delete;

@@ -26,6 +26,7 @@ enum ErrorCode : int32_t {
     ForeignFile = 0x1010,   // an SQLite file whose tables are another program's
     NewerFile = 0x1011,   // a file whose tables a later version of the program declared
     ForeignSchema = 0x1012,   // a file holding triggers, views or other code the library did not write
+    Incomplete = 0x1013,   // a call failed after it wrote, within an operation undone only whole
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);

@@ -160,6 +160,10 @@ struct Savepoint {
     QString name;
     bool borrowed = false;
     quint64 writesAtOpen = 0;   // the connection's writeCount when it was opened
+    // Borrowed from an operation whose calls share its savepoint (Frame::callsShare): rolled
+    // back, the call leaves the file as it is, and the operation can no longer be committed
+    // when the call had written to it.
+    bool shared = false;
 };
 
 // The rows whose state before an operation is in its journal. Asked on every change, and
@@ -209,6 +213,11 @@ struct Frame {
     // must leave it unmarked too, or the row's next change would be taken for the second half.
     QSet<QString> marks;
     size_t pruneAt = 256;   // journal size at which rows nobody holds any more are let go
+    // The operations within this one stand on its savepoint instead of one each: a long
+    // series of calls kept whole or not at all (a delivery's rows) does not pay for a
+    // savepoint, and the copies of pages SQLite keeps for it, on every call.
+    bool callsShare = false;
+    bool broken = false;   // a call within wrote and then failed: only the whole can be undone
 };
 
 // One library operation: a frame on the database's stack and, on the first write, a

@@ -481,35 +481,47 @@ void writeRow(Database& db, const RowPtr& rowPtr)
             write(insert);
         }
         if (row.joinOwner && row.joinRef) {
-            const qint64 joined
-                = c.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (\"OwnerOID\", \"MemberOID\") VALUES (?, ?)")
-                                .arg(q(row.joinRef->linkTable)),
-                            {row.joinOwner->oid, row.oid});
-            c.noteWrite(row.joinRef->linkTable, joined);
+            const RefSchema& list = *row.joinRef;
+            if (list.joinSql.isEmpty())
+                list.joinSql = QStringLiteral("INSERT OR IGNORE INTO %1 (\"OwnerOID\", \"MemberOID\") VALUES (?, ?)")
+                                   .arg(q(list.linkTable));
+            c.noteWrite(list.linkTable, c.execute(list.joinSql, {row.joinOwner->oid, row.oid}));
         }
         if (t.completionIndex >= 0 && !row.values[size_t(t.completionIndex)].toBool()) NoteOpenRow(c, t, row.oid);
     } else if (row.ownDirty()) {
         auto update = [&] {
-            QStringList sets;
+            // The statement of each set of changed columns is made once: an import changes
+            // the same few fields of an article on every line.
+            QByteArray changed(qsizetype(1 + t.fields.size() + t.singleRefs.size()), '0');
             QVariantList vals;
             if (row.parentChanged) {
-                sets << QStringLiteral("\"objParent\" = ?");
+                changed[0] = '1';
                 vals << (row.parentOid ? QVariant(row.parentOid) : QVariant());
             }
             for (size_t i = 0; i < t.fields.size(); ++i) {
                 if (!row.changed[i]) continue;
-                sets << q(t.fields[i].def.Name) + QStringLiteral(" = ?");
+                changed[qsizetype(1 + i)] = '1';
                 vals << toStorage(t.fields[i].kind, row.values[i]);
             }
             for (size_t i = 0; i < t.singleRefs.size(); ++i) {
                 if (!row.refChanged[i]) continue;
-                sets << q(t.refs[size_t(t.singleRefs[i])].def.column()) + QStringLiteral(" = ?");
+                changed[qsizetype(1 + t.fields.size() + i)] = '1';
                 vals << (row.refs[i] ? QVariant(row.refs[i]) : QVariant());
             }
             vals << row.oid;
-            return std::make_pair(
-                QStringLiteral("UPDATE %1 SET %2 WHERE \"OID\" = ?").arg(t.quoted(), sets.join(QStringLiteral(", "))),
-                vals);
+            QString& sql = t.updateSql[changed];
+            if (sql.isEmpty()) {
+                QStringList sets;
+                if (row.parentChanged) sets << QStringLiteral("\"objParent\" = ?");
+                for (size_t i = 0; i < t.fields.size(); ++i)
+                    if (row.changed[i]) sets << q(t.fields[i].def.Name) + QStringLiteral(" = ?");
+                for (size_t i = 0; i < t.singleRefs.size(); ++i)
+                    if (row.refChanged[i])
+                        sets << q(t.refs[size_t(t.singleRefs[i])].def.column()) + QStringLiteral(" = ?");
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE \"OID\" = ?")
+                          .arg(t.quoted(), sets.join(QStringLiteral(", ")));
+            }
+            return std::make_pair(sql, vals);
         };
         bool anything = row.parentChanged;
         for (char ch : row.changed) anything = anything || ch;

@@ -37,7 +37,27 @@ QString sqlType(Kind kind)
 
 bool isTextKind(Kind kind) { return kind == Kind::Text; }
 
-QString storedDateText(const QDateTime& t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+QString storedDateText(const QDateTime& t)
+{
+    // Written for every date of every row stored: the digits put in place, without Qt's
+    // general formatter (years of four digits; others as Qt writes them).
+    const QDate d = t.date();
+    const QTime h = t.time();
+    if (!d.isValid() || d.year() < 0 || d.year() > 9999 || !h.isValid())
+        return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char16_t text[19] = {u'0', u'0', u'0', u'0', u'-', u'0', u'0', u'-', u'0', u'0',
+                         u' ', u'0', u'0', u':', u'0', u'0', u':', u'0', u'0'};
+    auto put = [&](int at, int digits, int value) {
+        for (int i = at + digits - 1; i >= at; --i, value /= 10) text[i] = char16_t(u'0' + value % 10);
+    };
+    put(0, 4, d.year());
+    put(5, 2, d.month());
+    put(8, 2, d.day());
+    put(11, 2, h.hour());
+    put(14, 2, h.minute());
+    put(17, 2, h.second());
+    return QString(reinterpret_cast<const QChar*>(text), 19);
+}
 
 namespace {
 
@@ -413,7 +433,7 @@ namespace {
 template <class Item, class NameOf> int lookup(const std::vector<Item>& items, const QString& n, NameOf nameOf)
 {
     for (size_t i = 0; i < items.size(); ++i)
-        if (nameOf(items[i]) == n) return int(i);
+        if (nameOf(items[i]).size() == n.size() && nameOf(items[i]) == n) return int(i);
     // Case folds one character into one: names of another length never match, and most
     // names asked of a table are its parent's, so the comparisons are skipped by length.
     for (size_t i = 0; i < items.size(); ++i)
@@ -424,7 +444,11 @@ template <class Item, class NameOf> int lookup(const std::vector<Item>& items, c
 
 int TableSchema::fieldIndex(const QString& n) const
 {
-    return lookup(fields, n, [](const FieldSchema& f) -> const QString& { return f.def.Name; });
+    NameHit& hit = fieldHits[(quintptr(n.constData()) >> 4) % fieldHits.size()];
+    if (hit.name.constData() == n.constData() && hit.name.size() == n.size()) return hit.index;
+    const int found = lookup(fields, n, [](const FieldSchema& f) -> const QString& { return f.def.Name; });
+    hit = {n, found};
+    return found;
 }
 
 const FieldSchema* TableSchema::field(const QString& n) const

@@ -5,6 +5,7 @@
 // and the stored ones.
 #include "Definitions.h"
 #include <QHash>
+#include <array>
 #include <QJsonObject>
 #include <QString>
 #include <QVariant>
@@ -55,6 +56,7 @@ struct RefSchema {
     TableSchema* target = nullptr;   // resolved after all tables are known (may stay null)
     QString linkTable;   // lists: "Owner$Ref"
     int singleIndex = -1;   // single references: position among the table's single references
+    mutable QString joinSql;   // lists: the insert of a member, made on first use
     bool isList() const { return def.IsList; }
 };
 
@@ -85,9 +87,19 @@ struct TableSchema {
     QString keyFieldName;   // set when the database links its tables
     int completionIndex = -1;   // the Boolean field of identity.CompletionField, -1 when none
     QString insertSql;   // cached by the writer
+    QHash<QByteArray, QString> updateSql;   // cached by the writer, by the columns it changes
     QString readSql;   // cached by the reader of one row
 
     int fieldIndex(const QString& name) const;   // -1 when not declared (case-insensitive)
+    // What fieldIndex answered for the texts asked of it last, by the address of their
+    // characters: a rule asks its constants again and again, a line its parent's fields
+    // (not found in its own table first). The text is kept, so that its characters stay
+    // where they are and the same address is the same text.
+    struct NameHit {
+        QString name;
+        int index = -1;
+    };
+    mutable std::array<NameHit, 32> fieldHits {};
     const FieldSchema* field(const QString& name) const;
     const RefSchema* ref(const QString& name) const;
     const RefSchema* singleRef(int singleIndex) const { return &refs[size_t(singleRefs[size_t(singleIndex)])]; }

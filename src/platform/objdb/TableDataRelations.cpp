@@ -74,7 +74,11 @@ void lockForReference(Database& db, TableData& td, const QString& reference)
 
 QString rowKey(const RowState& row)
 {
-    return QStringLiteral("%1|%2|%3").arg(quintptr(row.engine)).arg(row.schema->name.toLower()).arg(row.oid);
+    // Made for every line saved in a list: the bits of the file's engine, of the table's
+    // schema (one per table in a database) and of the OID, nothing formatted.
+    const quint64 parts[3] = {quint64(quintptr(row.engine)), quint64(quintptr(row.schema)), quint64(row.oid)};
+    return QString(reinterpret_cast<const QChar*>(parts),
+                   qsizetype(std::size(parts) * (sizeof(quint64) / sizeof(char16_t))));
 }
 
 qint64 findByKey(DBEngine& engine, TableSchema& table, const QString& keyField, const QVariant& key)

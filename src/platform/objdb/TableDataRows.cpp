@@ -131,10 +131,11 @@ void deleteWithRules(TableData& td, OpScope& op, bool ownerEvents)
     deleteOwnedLines(td, op);
     if (op.refused()) return;
     auto [owner, ref] = ownerOf(d, *row);
-    const bool events = ownerEvents && owner && ref && !db.inReferenceEvents().contains(rowKey(*row));
+    const QString key = ownerEvents && owner && ref ? rowKey(*row) : QString();
+    const bool events = ownerEvents && owner && ref && !db.inReferenceEvents().contains(key);
     std::unique_ptr<ReferenceEventGuard> guard;
     if (events) {
-        guard = std::make_unique<ReferenceEventGuard>(db, rowKey(*row));
+        guard = std::make_unique<ReferenceEventGuard>(db, key);
         auto before = storedView(d, *row, false);
         raiseReferenceEvent(db, d.engine, owner, ref, before.get(), true);
         if (op.refused()) return;
@@ -234,11 +235,11 @@ void TableData::Update()
         if (itfSetData* h = d->schema->handler) h->OnUpdateRow(*this);
         if (op.refused()) failRefused(*this, op);
         auto [owner, ref] = ownerOf(*d, *row);
-        const bool events
-            = owner && ref && !db.inReferenceEvents().contains(rowKey(*row)) && (row->isNew || row->dirty());
+        const QString key = owner && ref ? rowKey(*row) : QString();
+        const bool events = owner && ref && !db.inReferenceEvents().contains(key) && (row->isNew || row->dirty());
         std::unique_ptr<ReferenceEventGuard> guard;
         if (events) {
-            guard = std::make_unique<ReferenceEventGuard>(db, rowKey(*row));
+            guard = std::make_unique<ReferenceEventGuard>(db, key);
             auto before = storedView(*d, *row, false);
             raiseReferenceEvent(db, d->engine, owner, ref, before.get(), true);
             if (op.refused()) failRefused(*this, op);

@@ -25,6 +25,9 @@ public:
     const QString& name() const { return m_name; }
     const Variant& value() const { return m_value; }
     void setValue(const Variant& v) { m_value = m_filter ? m_filter(v) : v; }
+    // The value the host gives the field before a script runs, without the write filter:
+    // the host's own value, already what the filter would make of it.
+    void setHostValue(Variant v) { m_value = std::move(v); }
     void setWriteFilter(WriteFilter f) { m_filter = std::move(f); }
 
     QString typeName() const override { return QStringLiteral("Field"); }

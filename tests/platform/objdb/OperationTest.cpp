@@ -133,3 +133,44 @@ TEST(ObjDbOperation, ACommitTheFileRefusesLeavesNoTransactionOpen)
 }
 
 }   // namespace
+
+// The lines of a long operation kept whole or not at all stand on the operation's own
+// savepoint: a line that fails before writing goes alone, one refused after its write can no
+// longer be told apart from the lines before it, so the whole operation refuses its Commit
+// and leaves the file as it was.
+TEST(ObjDbOperation, LinesSharingTheOperationsSavepointAreKeptOnlyWhole)
+{
+    struct Case {
+        const char* name;
+        bool refusedAfterWrite;
+        int storedLines;
+        double stock;
+    };
+    for (const Case& c : {Case {"a line of no article", false, 2, 5.0}, Case {"a line refused", true, 0, 10.0}}) {
+        SCOPED_TRACE(c.name);
+        Shop s(newDatabasePath(QStringLiteral("operation-shared-%1").arg(c.refusedAfterWrite)));
+        Lines l(s);
+        bool committed = false;
+        {
+            DatabaseOperation op(*s.db, DatabaseOperation::Calls::UndoneWithTheWhole);
+            l.add(2);
+            if (c.refusedAfterWrite) {
+                l.doc->SetValue("Note", "chiuso");
+                EXPECT_THROW(l.add(5), AppError);
+                l.doc->SetValue("Note", "");
+            } else {
+                EXPECT_THROW(l.rows->AddRow({"objParent", l.article + 1000, "Quantita", 4.0}), AppError);
+            }
+            l.add(3);
+            try {
+                op.Commit();
+                committed = true;
+            } catch (const AppError& e) {
+                EXPECT_TRUE(e.description.contains(QStringLiteral("annullata"))) << e.description.toStdString();
+            }
+        }
+        EXPECT_EQ(committed, !c.refusedAfterWrite);
+        EXPECT_EQ(s.count("Riga"), c.storedLines);
+        EXPECT_EQ(l.stock(), c.stock);
+    }
+}
