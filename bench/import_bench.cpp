@@ -510,7 +510,7 @@ void BM_ReadDeliveryFile(benchmark::State& state)
     state.counters["us_per_line"] = benchmark::Counter(double(state.iterations()) * lines / 1e6,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ReadDeliveryFile)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadDeliveryFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every ratio at 100,000 lines of the process's runs, for the one check at its end.
 std::vector<double>& ratiosAt100k()
