@@ -7,7 +7,7 @@
 #include "mainwindow/DetailViewPanel.h"
 #include "core/configuration/Configuration.h"
 #include "mainwindow/ColumnTotals.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "GridTestSupport.h"
 #include "objdb/ui/LibraryApplication.h"
