@@ -4,6 +4,7 @@
 #include "widgets/QtUiServices.h"
 #include "core/lifecycle/ProgramEnvironment.h"
 #include "dialogs/SystemEnd.h"
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>
