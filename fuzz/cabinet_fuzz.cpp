@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 
 #include "base/AppError.h"
-#include "core/lifecycle/CabinetArchive.h"
+#include "core/update/CabinetArchive.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <QCoreApplication>

@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 JOBS=${JOBS:-$(nproc)}
 # DEBUG_INFO=OFF leaves out the debug information (CI does: it is a third of the compile time);
-# WERROR=ON makes every compiler warning an error (CI does).
+# WERROR=ON makes every compiler warning an error (CI does); CHECK_HEADERS=ON also compiles
+# every header alone (CI does; cmake/HeaderCheck.cmake).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_DEBUG_INFO="${DEBUG_INFO:-ON}" \
-    -DMV_WERROR="${WERROR:-OFF}" "$@" >/dev/null
+    -DMV_WERROR="${WERROR:-OFF}" -DMV_CHECK_HEADERS="${CHECK_HEADERS:-OFF}" "$@" >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS"

@@ -33,7 +33,7 @@ platform/objdb         20
 platform/objdb/ui      30
 platform/report        30
 platform/report/ui     40   the report's print and preview dialogs
-core                   40   configuration, serial, databasefiles, helpers, lifecycle, seams
+core                   40   configuration, serial, databasefiles, helpers, lifecycle, update, seams
 dialogs                50
 data                   50
 devices/codefilter     50   the code filter both readers run

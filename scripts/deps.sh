@@ -12,7 +12,7 @@ packages=(
   poppler-utils fonts-dejavu-core
   strace
   xvfb openbox
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -148,7 +148,8 @@ public:
             beginEditOfCompletedDocument(false);
         // A new row in the data set the run stands in: a new line changes the document that
         // holds the lines, a new document changes none (the completed one it stood on stays).
-        else if (cmd == u"new" && !m_stack.empty() && m_stack.back()->tableName().compare(rest, Qt::CaseInsensitive) == 0)
+        else if (cmd == u"new" && !m_stack.empty()
+                 && m_stack.back()->tableName().compare(rest, Qt::CaseInsensitive) == 0)
             beginEditOfCompletedDocument(true);
         if (cmd == u"select") {
             const int sp = rest.indexOf(u' ');

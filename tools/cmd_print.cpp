@@ -13,7 +13,7 @@
 #include "operations/DetailView.h"
 #include "printing/PrinterTarget.h"
 #include "printing/RecordingTarget.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "documents/ui/ReportLayouts.h"
 #include "report/ReportPainter.h"
 #include "operations/SectionTree.h"

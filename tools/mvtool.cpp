@@ -1,6 +1,6 @@
 #include "MvTool.h"
 #include "base/AppError.h"
-#include "dialogs/MirtavoliaApplication.h"
+#include "core/lifecycle/ProgramEnvironment.h"
 #include "dialogs/ProgramDialogs.h"
 #include <QApplication>
 #include <QTextStream>

@@ -9,7 +9,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "core/lifecycle/ErrorReporting.h"
-#include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 #include "mainwindow/SectionTreeView.h"
 #include "ShotOptions.h"
 #include "ShotSample.h"

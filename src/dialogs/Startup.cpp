@@ -1,19 +1,14 @@
 #include "Startup.h"
 #include "base/AppError.h"
-#include "core/configuration/Configuration.h"
-#include "objdb/CurrencyInfo.h"
-#include "objdb/DBEngine.h"
-#include "objdb/Database.h"
-#include "core/databasefiles/DatabaseFiles.h"
-#include "core/databasefiles/DatabaseRepair.h"
-#include "core/lifecycle/ErrorReporting.h"
-#include "core/seams/MainWindowServices.h"
-#include "core/databasefiles/OpenDocuments.h"
-#include "objdb/Notify.h"
-#include "core/lifecycle/SingleInstance.h"
-#include "core/lifecycle/SoftwareUpdate.h"
-#include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"
+#include "core/configuration/Configuration.h"
+#include "core/databasefiles/DatabaseFiles.h"
+#include "core/databasefiles/DatabaseOpening.h"
+#include "core/helpers/SystemHelpers.h"
+#include "core/lifecycle/ErrorReporting.h"
+#include "core/lifecycle/SingleInstance.h"
+#include "core/seams/MainWindowServices.h"
+#include "objdb/Notify.h"
 #include "frmMessage.h"
 #include "frmOptions.h"
 #include "frmPassword.h"
@@ -21,20 +16,6 @@
 #include <QApplication>
 
 namespace {
-// A package waiting in the local "Updates" folder of the working folder; the operator is
-// asked before it is installed, and the program ends once its setup program runs.
-void localUpdateCheck()
-{
-    (void)RunSoftwareUpdate(settings().RootDir, AppExeName(), AppVersionMajor(), AppVersionMinor(),
-                            AppVersionRevision(), 1, nullptr, nullptr, false, true);
-}
-
-StartupUpdateCheck& updateCheck()
-{
-    static StartupUpdateCheck c = localUpdateCheck;
-    return c;
-}
-
 QString& openingNotice()
 {
     static QString notice;
@@ -47,8 +28,6 @@ QWidget* mainWidget()
     return mw ? mw->mainWidget() : nullptr;
 }
 }
-
-void SetStartupUpdateCheck(StartupUpdateCheck check) { updateCheck() = check ? std::move(check) : localUpdateCheck; }
 
 int Main(const MainWindowLoader& loadMainWindow)
 {
@@ -90,15 +69,7 @@ bool InitDatabase(bool& bOpenedBefore)
 
         QString path;
         for (;;) {
-            path = BuildFilePath(
-                settings().RootDir,
-                QString::fromLatin1(settings().MaintenanceMode ? kMaintenanceDatabaseFileName : kDatabaseFileName),
-                QString());
-            // A repair or a restore a crash stopped half-way may have left the shop under
-            // another name: put back before the file is found missing.
-            const QString recovered = DatabaseRepair::RecoverInterruptedSwap(path, settings().RootDir);
-            if (!recovered.isEmpty())
-                ui().status(QStringLiteral("Database ripristinato da < ") + recovered + QStringLiteral(" >"));
+            path = RecoverWorkingDatabase();
             if (FileExists(path)) break;
             if (settings().MaintenanceMode) {
                 const bool retry = ui().msgBox(QStringLiteral("Il database non è presente in < ") + settings().RootDir
@@ -120,40 +91,9 @@ bool InitDatabase(bool& bOpenedBefore)
             }
         }
 
-        if (!g_bBackupArchiveMode && !settings().RootDir.isEmpty() && updateCheck()) {
-            try {
-                updateCheck()();
-            } catch (...) {
-                // The opening never depends on the update check.
-            }
-        }
-
-        g_objDatabase
-            = LibraryGlobal::NewDatabase(NewDatabaseDefinition(), AppExeName(), DatabaseNotifyTarget(), nullptr, 0);
-        g_nDBOpenMode = kDefaultDBOpenMode;
-        g_objDBEngine = std::make_shared<DBEngine>();
-        // Read only from the first statement: a file the user may not write opens too, and
-        // nothing (not even the list of connections) is written to it.
-        if (settings().AccessMode == DBEngine::kAccessReadOnly) g_objDBEngine->SetAccessMode(settings().AccessMode);
-        if (!FileExists(path)) {
-            CreateDirectoryTree(path);
-            g_objDBEngine->CreateDatabase(g_nDBOpenMode, path, 0, 0);
-        }
-        const std::shared_ptr<CurrencyInfo> currency = g_objDatabase->GetCurrency();
-        if (currency && currency->Name(0) == QStringLiteral("Euro"))
-            g_objDatabase->SetCurrency(std::make_shared<EuroCurrencyInfo>());
-        else
-            g_objDatabase->SetCurrency(std::make_shared<OtherCurrencyInfo>());
-        g_objDBEngine->OpenDatabase(g_nDBOpenMode, path, 0, 0, nullptr, 5, 0, true, true, 0, -2);
-        g_objDatabase->AttachEngine(g_objDBEngine, true, 0, 0, 0,
-                                    dynamic_cast<itfProgress*>(static_cast<QWidget*>(&frmMessage::instance())));
-        ApplyDatabaseSettings();
-        // What a program that died left open goes before anyone works on the file.
-        QStringList notices;
-        if (!g_objDBEngine->SetAsideLog().isEmpty()) notices << ForeignLogNotice(g_objDBEngine->SetAsideLog());
-        notices << UndoAbandonedDocuments(*g_objDatabase).StatusText();
-        notices.removeAll(QString());
-        openingNotice() = notices.join(QStringLiteral(" - "));
+        RunStartupUpdateCheck();
+        openingNotice()
+            = OpenWorkingDatabase(path, dynamic_cast<itfProgress*>(static_cast<QWidget*>(&frmMessage::instance())));
         if (!openingNotice().isEmpty()) ui().status(openingNotice());
         frmMessage::unloadInstance();
         return true;

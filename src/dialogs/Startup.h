@@ -1,5 +1,8 @@
 #pragma once
-// The program's start and the opening of the working database.
+// The program's start and the opening of the working database, with their windows: the
+// splash, the access password, the questions and the options when the file is missing, the
+// progress window. What opens the file is the core's (core/databasefiles/DatabaseOpening.h).
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -15,18 +18,13 @@ using MainWindowLoader = std::function<QWidget*()>;
 int Main(const MainWindowLoader& loadMainWindow);
 
 // Opens (or, when the user agrees, creates) the working database into g_objDBEngine and
-// g_objDatabase, and gives up what a program that died left open in it (OpeningNotice). bOpenedBefore: the main window's flag of an earlier successful opening
-// (made false when the maintenance file is found missing). False when the database is not
-// open: the user left the options dialog without OK, or an error was reported; the
-// database objects are then released, so the next call starts again.
+// g_objDatabase, and gives up what a program that died left open in it (OpeningNotice).
+// bOpenedBefore: the main window's flag of an earlier successful opening (made false when
+// the maintenance file is found missing). False when the database is not open: the user
+// left the options dialog without OK, or an error was reported; the database objects are
+// then released, so the next call starts again.
 bool InitDatabase(bool& bOpenedBefore);
 
 // What the last opening did of its own accord, for the status bar: a log of another file set
 // aside, the documents a program that died had left open, given up (empty when none).
 QString OpeningNotice();
-
-// The software-update check made before the opening (outside the backup archive, with a
-// working folder set): a package in the working folder's local "Updates" folder. Errors it
-// raises are ignored. Tests replace it; null restores it.
-using StartupUpdateCheck = std::function<void()>;
-void SetStartupUpdateCheck(StartupUpdateCheck check);

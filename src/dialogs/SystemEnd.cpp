@@ -1,5 +1,5 @@
 #include "SystemEnd.h"
-#include "MirtavoliaApplication.h"
+#include "core/lifecycle/ProgramEnvironment.h"
 #include "base/UiServices.h"
 #include <QApplication>
 #include <QDialog>

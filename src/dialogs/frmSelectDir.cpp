@@ -249,8 +249,8 @@ void frmSelectDir::updateSelectedLabel()
 
 void frmSelectDir::SelectResource()
 {
-    const std::optional<QString> picked = ui().anyFileName(windowTitle(), QStringLiteral("tutti i files|*.*"),
-                                                           folders::DialogStartName(m_selectedDir));
+    const std::optional<QString> picked
+        = ui().anyFileName(windowTitle(), QStringLiteral("tutti i files|*.*"), folders::DialogStartName(m_selectedDir));
     if (!picked || picked->isEmpty()) return;
     m_selectedDir = folders::FolderOfPickedFile(*picked);
     showSelected();

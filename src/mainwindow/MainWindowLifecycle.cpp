@@ -9,7 +9,7 @@
 #include "devices/fiscal/FiscalPrinterFactory.h"
 #include "objdb/ui/GridLayout.h"
 #include "core/seams/MainWindowServices.h"
-#include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 #include "dialogs/Startup.h"
 #include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"

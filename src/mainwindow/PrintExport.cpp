@@ -4,7 +4,7 @@
 #include "base/FileOps.h"
 #include "objdb/ui/HtmlTableExport.h"
 #include "objdb/ui/LibraryApplication.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "core/helpers/SystemHelpers.h"
 #include "objdb/TableData.h"
 #include "base/UiServices.h"

@@ -18,7 +18,7 @@
 #include "PrintExport.h"
 #include "dialogs/ProgramPictures.h"
 #include "RecordCommands.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "SectionTreeView.h"
 #include "dialogs/SystemEnd.h"
 #include "core/helpers/SystemHelpers.h"

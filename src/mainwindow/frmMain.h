@@ -91,7 +91,7 @@ public:
 
     // ---- The window's own commands ---------------------------------------------------------
     void Activate();   // the activation sequence
-    void SetTreeViewNodes();
+    void SetTreeViewNodes() override;
     void RefreshDetailView(const QString& order, const QString& where);
     void ArrangeMainWindow(double treeWidth);   // twips; 0 hides the tree, -1 shows it
     void BuildSectionButtons();

@@ -8,7 +8,7 @@
 #include "objdb/ui/ObjDataGrid.h"
 #include "PrintExport.h"
 #include "RecordCommands.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "SectionTreeView.h"
 #include "objdb/TableData.h"
 #include "base/UiServices.h"

@@ -1,5 +1,5 @@
 #include "base/AppError.h"
-#include "core/lifecycle/CabinetArchive.h"
+#include "core/update/CabinetArchive.h"
 #include "ForgedCabinet.h"
 #include "TestEnvironment.h"
 #include <QDir>

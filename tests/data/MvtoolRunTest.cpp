@@ -147,7 +147,8 @@ TEST(MvtoolRun, AnEditOfACompletedSaleIsWholeOrAbsent)
 TEST(MvtoolRun, ANewDocumentAfterACompletedOneIsStored)
 {
     const QString path = shopWithACompletedSale();
-    const RunOutcome r = runScript(path, "select Vendite\nfirst\nnew Vendite\nsetref Cliente=C1\nset Note=seconda\nsave\n");
+    const RunOutcome r
+        = runScript(path, "select Vendite\nfirst\nnew Vendite\nsetref Cliente=C1\nset Note=seconda\nsave\n");
     EXPECT_EQ(r.status, 0) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("annullata"))) << r.out.toStdString();
     EXPECT_EQ(storedValue(path, "SELECT count(*) FROM Vendite WHERE Note = 'seconda'"), "1");

@@ -562,6 +562,6 @@ TEST_F(Stock, AnArticleWithLinesIsNotDeletedAndOneWithoutIs)
             EXPECT_TRUE(article(c.code)->IsEOF());
         }
     }
-    EXPECT_EQ(shop.rawRows("SELECT count(*) FROM ScaricoArticoli s JOIN Articoli a ON a.OID = s.objParent")[0][0].toInt(),
-              1);
+    EXPECT_EQ(
+        shop.rawRows("SELECT count(*) FROM ScaricoArticoli s JOIN Articoli a ON a.OID = s.objParent")[0][0].toInt(), 1);
 }

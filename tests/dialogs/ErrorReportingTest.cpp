@@ -1,5 +1,5 @@
 #include "core/lifecycle/ErrorReporting.h"
-#include "dialogs/MirtavoliaApplication.h"
+#include "core/lifecycle/ProgramEnvironment.h"
 #include "widgets/QtUiServices.h"
 #include "core/helpers/SystemHelpers.h"
 #include "TestEnvironment.h"

@@ -1,7 +1,7 @@
 // The main window's activation without a window: opening, login and the failure's offer of
 // the settings, driven through the answer lines and a fake main window.
 #include "dialogs/MainWindowActivation.h"
-#include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 #include "StartupTestSupport.h"
 #include "objdb/TableObject.h"
 

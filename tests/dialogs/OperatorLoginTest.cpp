@@ -1,4 +1,5 @@
 #include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 #include "StartupTestSupport.h"
 #include "objdb/TableObject.h"
 #include "dialogs/frmPassword.h"

@@ -1,6 +1,6 @@
-#include "core/lifecycle/CabinetArchive.h"
+#include "core/update/CabinetArchive.h"
 #include "core/configuration/Configuration.h"
-#include "core/lifecycle/SoftwareUpdate.h"
+#include "core/update/SoftwareUpdate.h"
 #include "core/helpers/SystemHelpers.h"
 #include "ForgedCabinet.h"
 #include "TestEnvironment.h"

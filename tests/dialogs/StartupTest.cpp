@@ -1,4 +1,5 @@
 #include "dialogs/Startup.h"
+#include "core/databasefiles/DatabaseOpening.h"
 #include "objdb/SqlConnection.h"
 #include "StartupTestSupport.h"
 #include "objdb/TableObject.h"

@@ -2,8 +2,9 @@
 // the end closes the modal windows open, innermost first, each once the one inside it has
 // returned, asking nothing, before the program's own close runs from its own loop.
 #include "widgets/QtUiServices.h"
-#include "dialogs/MirtavoliaApplication.h"
+#include "core/lifecycle/ProgramEnvironment.h"
 #include "dialogs/SystemEnd.h"
+#include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "dialogs/MirtavoliaApplication.h"
+#include "core/lifecycle/ProgramEnvironment.h"
 #include "WindowsTestSupport.h"
 #include "dialogs/frmDateSetting.h"
 #include "dialogs/frmFromDateToDate.h"

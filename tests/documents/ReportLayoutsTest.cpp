@@ -1,6 +1,6 @@
 // The fixed report layouts: what each prints of its view, that no heading or value is ever
 // cut off, and that the report display prints through them.
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "documents/ReportLayoutColumns.h"
 #include "documents/ui/ReportLayouts.h"
 #include "report/ReportMeasure.h"

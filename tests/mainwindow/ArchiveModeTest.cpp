@@ -6,6 +6,7 @@
 #include "core/databasefiles/DatabaseFiles.h"
 #include "operations/SaveReminder.h"
 #include "dialogs/Startup.h"
+#include "core/databasefiles/DatabaseOpening.h"
 #include "objdb/TableObject.h"
 
 namespace {

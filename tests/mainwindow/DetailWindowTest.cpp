@@ -7,7 +7,7 @@
 #include "mainwindow/DetailViewPanel.h"
 #include "core/configuration/Configuration.h"
 #include "mainwindow/ColumnTotals.h"
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "GridTestSupport.h"
 #include "objdb/ui/LibraryApplication.h"
@@ -623,13 +623,15 @@ TEST_F(DetailWindow, TheDateButtonComesInsideTheStripAfterAViewWithoutDates)
         ASSERT_TRUE(button->isVisible());
         const QRect strip = button->parentWidget()->rect();
         EXPECT_TRUE(strip.contains(button->geometry())) << button->geometry().x() << " of " << strip.width();
-        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut: " << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width())
+            << "the caption is cut: " << button->text().toStdString();
         // The caption of a month is longer than a day's: the button grows with it.
         answer({"05/03/2007"});
         menus().mnuSelMonth->trigger();
         settle();
         EXPECT_TRUE(button->text().contains(QStringLiteral("marzo 2007"))) << button->text().toStdString();
-        EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut: " << button->text().toStdString();
+        EXPECT_GE(button->width(), button->sizeHint().width())
+            << "the caption is cut: " << button->text().toStdString();
         EXPECT_TRUE(strip.contains(button->geometry()));
         showNode(QStringLiteral("Clienti"));
     }
@@ -673,9 +675,9 @@ TEST_F(DetailWindow, AmountsInTheConversionCurrencyAreShownNotStored)
     EXPECT_TRUE(::settings().CurrencyConversion);
     setCurrentRow(bread);
     EXPECT_EQ(w.Grid()->Model()->TextAt(w.Grid()->View()->currentIndex().row(), price), QStringLiteral("35821"));
-    EXPECT_EQ(TotalOf(*w.Panel().DataSet(), QStringLiteral("PrezzoVendita"), QLocale(QLocale::Italian, QLocale::Italy))
-                  .text,
-              QStringLiteral("35.821"));
+    EXPECT_EQ(
+        TotalOf(*w.Panel().DataSet(), QStringLiteral("PrezzoVendita"), QLocale(QLocale::Italian, QLocale::Italy)).text,
+        QStringLiteral("35.821"));
     const report::MemoryDataSource printed = ReportRowsOf(*w.Panel().DataSet(), {QStringLiteral("PrezzoVendita")});
     ASSERT_EQ(printed.rowCount(), 1);
     EXPECT_EQ(printed.value(0, 0).value<Currency>(), money("35821"));

@@ -7,7 +7,6 @@
 #include "objdb/ui/GridLayout.h"
 #include "core/seams/MainWindowServices.h"
 #include "MainWindowShop.h"
-#include "dialogs/OperatorLogin.h"
 #include "operations/SaveReminder.h"
 #include "TestEnvironment.h"
 #include <QWidget>

@@ -7,7 +7,7 @@
 #include "core/databasefiles/DatabaseFiles.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "core/seams/MainWindowServices.h"
-#include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 #include "objdb/TableObject.h"
 #include "TestEnvironment.h"
 

@@ -4,7 +4,7 @@
 #include "objdb/Database.h"
 #include "core/databasefiles/DatabaseFiles.h"
 #include "MainWindowShop.h"
-#include "dialogs/OperatorLogin.h"
+#include "core/lifecycle/LoggedOperator.h"
 
 namespace {
 class OperatorSessionTest : public MainWindowShop {

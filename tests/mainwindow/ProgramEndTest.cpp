@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -449,16 +450,15 @@ protected:
 void TwoSaleWindows::ringUpAtBothCounters()
 {
     // One sale: Pane scanned three times is one line of 3 (6.00), Olio one of 1 (49.00).
-    const QStringList scans = {QStringLiteral("8001"), QStringLiteral("8004"), QStringLiteral("8001"),
-                               QStringLiteral("8001")};
+    const QStringList scans
+        = {QStringLiteral("8001"), QStringLiteral("8004"), QStringLiteral("8001"), QStringLiteral("8001")};
 
     // The second counter is a home of its own (a program runs once per user) working on the
     // first one's folder.
     const QString other = newHome(QStringLiteral("counter-b"));
     ASSERT_TRUE(QDir(other + QStringLiteral("/data/Mirtavolia")).removeRecursively());
     ASSERT_TRUE(QFile::link(m_home + QStringLiteral("/data/Mirtavolia"), other + QStringLiteral("/data/Mirtavolia")));
-    pointsBefore
-        = rawValue(database(), QStringLiteral("SELECT Punti FROM Clienti WHERE Codice = 'C001'")).toLongLong();
+    pointsBefore = rawValue(database(), QStringLiteral("SELECT Punti FROM Clienti WHERE Codice = 'C001'")).toLongLong();
 
     const QStringList operatorIn = {QStringLiteral("Amministratore"), QString()};
     Program a(m_home, operatorIn, true);
@@ -523,14 +523,13 @@ TEST_F(TwoSaleWindows, EverySalesTotalIsItsLinesAndItsCashPayment)
     auto documents = [&](const char* table, const char* total, const char* lines, const char* lineAmount,
                          const char* payments) {
         QStringList out;
-        const QString query = QStringLiteral(
-                                  "SELECT d.%2, (SELECT sum(l.%4) FROM %3 l JOIN [%1$Articoli] m ON m.MemberOID = "
-                                  "l.OID WHERE m.OwnerOID = d.OID), (SELECT sum(p.Importo) FROM %5 p JOIN "
-                                  "[%1$Pagamento] m ON m.MemberOID = p.OID WHERE m.OwnerOID = d.OID), (SELECT count(*) "
-                                  "FROM [%1$Pagamento] m WHERE m.OwnerOID = d.OID) FROM %1 d ORDER BY d.OID")
-                                  .arg(QString::fromLatin1(table), QString::fromLatin1(total),
-                                       QString::fromLatin1(lines), QString::fromLatin1(lineAmount),
-                                       QString::fromLatin1(payments));
+        const QString query
+            = QStringLiteral("SELECT d.%2, (SELECT sum(l.%4) FROM %3 l JOIN [%1$Articoli] m ON m.MemberOID = "
+                             "l.OID WHERE m.OwnerOID = d.OID), (SELECT sum(p.Importo) FROM %5 p JOIN "
+                             "[%1$Pagamento] m ON m.MemberOID = p.OID WHERE m.OwnerOID = d.OID), (SELECT count(*) "
+                             "FROM [%1$Pagamento] m WHERE m.OwnerOID = d.OID) FROM %1 d ORDER BY d.OID")
+                  .arg(QString::fromLatin1(table), QString::fromLatin1(total), QString::fromLatin1(lines),
+                       QString::fromLatin1(lineAmount), QString::fromLatin1(payments));
         for (const QVariantList& row : rawRows(database(), query))
             out << QStringLiteral("%1 = %2 lines, paid %3 in %4")
                        .arg(row.value(0).toDouble())
@@ -560,7 +559,10 @@ TEST_F(TwoSaleWindows, TheCustomerHasThePointsOfBothCountersSales)
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(rawValue(database(), QStringLiteral("SELECT Punti FROM Clienti WHERE Codice = 'C001'")).toLongLong(),
               pointsBefore + qint64(2 * kSales * saleTotal))
-        << contents(database()).filter(QRegularExpression(QStringLiteral("^(Vendite|Clienti):"))).join(u'\n').toStdString();
+        << contents(database())
+               .filter(QRegularExpression(QStringLiteral("^(Vendite|Clienti):")))
+               .join(u'\n')
+               .toStdString();
 }
 
 // ---- ended by the system ------------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "objdb/Database.h"
 #include "dialogs/FormUtilities.h"
 #include "MainWindowShop.h"
-#include "dialogs/OperatorLogin.h"
 #include "mainwindow/SectionTreeView.h"
 #include "dialogs/clsOSTNA.h"
 #include "mainwindow/frmMemo.h"

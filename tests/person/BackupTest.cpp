@@ -26,8 +26,7 @@ protected:
 void answer(Person& person, const QString& text, const QString& button)
 {
     person.when(
-        text, [text] { return Person::messageText().contains(text); },
-        [button] { Person::answerBox(button); });
+        text, [text] { return Person::messageText().contains(text); }, [button] { Person::answerBox(button); });
 }
 
 QVariantList firstColumn(const QString& file, const QString& sql)
@@ -50,8 +49,9 @@ TEST_F(PersonSavesTheData, SaveFromItsWindowWritesTheBackupFile)
 {
     logIn();
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
-        Person::chooseMenu(*MainWindow(),
-                           {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Salva dati...")});
+        Person::chooseMenu(
+            *MainWindow(),
+            {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Salva dati...")});
     });
     person.when(
         "the save window", [] { return Person::modalIs(QStringLiteral("frmBackupRestore")); },
@@ -82,8 +82,9 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
     const QString archive = m_backup + QStringLiteral("/Mirtavolia.mdb");
     logIn();
     person.when("the main window with the operator in", &Person::atMainWindow, [] {
-        Person::chooseMenu(*MainWindow(),
-                           {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Salva dati...")});
+        Person::chooseMenu(
+            *MainWindow(),
+            {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Salva dati...")});
     });
     person.when(
         "the save window", [] { return Person::modalIs(QStringLiteral("frmBackupRestore")); },
@@ -92,8 +93,9 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
     answer(person, QStringLiteral("Salvataggio dei dati effettuato."), QStringLiteral("No"));
     answer(person, QStringLiteral("Operazione completata"), QStringLiteral("OK"));
     person.when("the main window again", &Person::atMainWindow, [] {
-        Person::chooseMenu(*MainWindow(), {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"),
-                                           QStringLiteral("Ripristina dati...")});
+        Person::chooseMenu(
+            *MainWindow(),
+            {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Ripristina dati...")});
     });
     person.when(
         "the restore window", [] { return Person::modalIs(QStringLiteral("frmBackupRestore")); },
@@ -109,7 +111,8 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
     person.when("the main window at last", &Person::atMainWindow);
     runProgram();
 
-    EXPECT_TRUE(firstColumn(archive, QStringLiteral("SELECT Nome FROM Operatori")).contains(QStringLiteral("Amministratore")));
+    EXPECT_TRUE(
+        firstColumn(archive, QStringLiteral("SELECT Nome FROM Operatori")).contains(QStringLiteral("Amministratore")));
     EXPECT_EQ(column(QStringLiteral("SELECT Codice FROM Articoli ORDER BY Codice")),
               (QVariantList {QStringLiteral("1001"), QStringLiteral("1002")}));
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Clienti ORDER BY Descrizione")),

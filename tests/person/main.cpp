@@ -1,5 +1,5 @@
 // The person tests run in the program's own application object, as the program does.
-#include "dialogs/MirtavoliaApplication.h"
+#include "app/MirtavoliaApplication.h"
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)

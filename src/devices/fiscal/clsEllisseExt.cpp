@@ -10,7 +10,6 @@ namespace {
 constexpr char kReturnFlag = '8';
 constexpr char kFirstRowFlag = 'p';
 constexpr char kNextRowFlag = '0';
-constexpr int kSaleRecordLength = 58;
 constexpr int kDescriptionRecordText = 32;   // "-" and the description, blank-filled
 constexpr int kDescriptionCut = 31;
 constexpr int kAmountDigits = 10;

@@ -8,6 +8,7 @@
 #include "base/UiServices.h"
 #include "widgets/ModalDialog.h"
 
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "ReportLayouts.h"
-#include "dialogs/ReportDisplay.h"
+#include "ReportDisplay.h"
 #include "documents/ReportLayoutColumns.h"
 
 namespace {

@@ -129,8 +129,8 @@ void deleteDeep(Database& db, DBEngine& engine, TableSchema& table, qint64 oid);
 
 class Copier {
 public:
-    Copier(Database& srcDb, DBEngine& src, Database& dstDb, DBEngine& dst, bool replaceRelated)
-        : m_srcDb(srcDb), m_src(src), m_dstDb(dstDb), m_dst(dst), m_replaceRelated(replaceRelated)
+    Copier(DBEngine& src, Database& dstDb, DBEngine& dst, bool replaceRelated)
+        : m_src(src), m_dstDb(dstDb), m_dst(dst), m_replaceRelated(replaceRelated)
     { }
 
     // Copies one row (with what it points to and its owned lines) and returns its OID in the
@@ -366,7 +366,6 @@ private:
         return *m_columns.insert(table.toLower(), c);
     }
 
-    Database& m_srcDb;
     DBEngine& m_src;
     Database& m_dstDb;
     DBEngine& m_dst;
@@ -422,7 +421,7 @@ bool copyBetween(Database& srcDb, DBEngine& src, TableSchema& table, Database& d
         }
     }
     if (!copied) {
-        Copier copier(srcDb, src, dstDb, dst, copyRelated);
+        Copier copier(src, dstDb, dst, copyRelated);
         int done = 0;
         for (qint64 oid : oids) {
             copier.copy(table, oid, true);

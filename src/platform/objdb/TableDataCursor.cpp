@@ -577,8 +577,7 @@ bool TableData::ShownConverted() const { return d->shownConverted && d->db && d-
 
 Currency TableData::ShownAmount(const Currency& amount, int* decimals) const
 {
-    const std::shared_ptr<CurrencyInfo> conversion
-        = d->shownConverted && d->db ? d->db->ConversionCurrency() : nullptr;
+    const std::shared_ptr<CurrencyInfo> conversion = d->shownConverted && d->db ? d->db->ConversionCurrency() : nullptr;
     if (decimals) *decimals = conversion ? conversion->Decimals() : -1;
     return conversion ? d->db->ConvertAmount(amount, true) : amount;
 }

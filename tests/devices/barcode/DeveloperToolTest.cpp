@@ -1,5 +1,5 @@
 #ifdef MV_MVTOOL_EXE
-#include "../DeveloperTool.h"
+#include "DeveloperTool.h"
 #include <gtest/gtest.h>
 
 TEST(BarcodeCommands, TheCodeOfAScannedLine)

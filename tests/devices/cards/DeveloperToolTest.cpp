@@ -1,6 +1,6 @@
 #ifdef MV_MVTOOL_EXE
 // The card commands of the developer's tool against the simulated reader.
-#include "../DeveloperTool.h"
+#include "DeveloperTool.h"
 #include "devices/simulators/CardReaderSimulator.h"
 #include "PtyPair.h"
 #include <gtest/gtest.h>

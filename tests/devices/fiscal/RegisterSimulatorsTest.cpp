@@ -14,10 +14,12 @@ TEST(RegisterSimulators, EveryOfferedNameMakesASimulatorOfItsOwn)
         SCOPED_TRACE(name.toStdString());
         const std::shared_ptr<RegisterSimulator> sim = CreateRegisterSimulator(name);
         ASSERT_NE(sim, nullptr);
-        kinds.insert(std::type_index(typeid(*sim)));
+        const RegisterSimulator& made = *sim;
+        kinds.insert(std::type_index(typeid(made)));
         const std::shared_ptr<RegisterSimulator> upper = CreateRegisterSimulator(name.toUpper());
         ASSERT_NE(upper, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*upper)), std::type_index(typeid(*sim)));
+        const RegisterSimulator& madeUpper = *upper;
+        EXPECT_EQ(std::type_index(typeid(madeUpper)), std::type_index(typeid(made)));
     }
     EXPECT_EQ(kinds.size(), size_t(names.size())) << "two names make the same simulator";
     EXPECT_EQ(CreateRegisterSimulator(QStringLiteral("epson")), nullptr);

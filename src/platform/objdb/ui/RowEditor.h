@@ -150,6 +150,6 @@ private:
     QString m_message;
     std::optional<qint64> m_result;
     bool m_refreshing = false;
-    bool m_closed = false;
-    bool m_shownInChange = false;   // the change under way said something   // stored or given up: what a box hands over now goes nowhere
+    bool m_closed = false;   // stored or given up: what a box hands over now goes nowhere
+    bool m_shownInChange = false;   // the change under way said something
 };

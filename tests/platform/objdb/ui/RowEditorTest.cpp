@@ -406,8 +406,8 @@ TEST_F(EditorFixture, AParentTypedByItsKeyIsOneOfThoseThePickOffers)
         auto customers = shop->select("Clienti", QStringLiteral("OID = %1").arg(c.oid));
         customers->MoveFirst();
         c.voucher = customers->GetReference("Buoni")->AddRow(
-            {"Descrizione", "Buono " + name, "Data", QDateTime::fromString(date, "dd/MM/yyyy hh:mm:ss"),
-             "ImportoBuono", QVariant::fromValue(*Currency::parse("20", QLocale::c()))});
+            {"Descrizione", "Buono " + name, "Data", QDateTime::fromString(date, "dd/MM/yyyy hh:mm:ss"), "ImportoBuono",
+             QVariant::fromValue(*Currency::parse("20", QLocale::c()))});
         return c;
     };
     const Customer rossi = customerWithVoucher("Rossi", "11/01/2024 09:00:00");

@@ -4,8 +4,8 @@
 #include "core/seams/DialogServices.h"
 #include "base/FileOps.h"
 #include "objdb/Notify.h"
-#include "PrivateTempFolder.h"
-#include "ProgramEnd.h"
+#include "core/lifecycle/PrivateTempFolder.h"
+#include "core/lifecycle/ProgramEnd.h"
 #include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"
 #include <QDir>

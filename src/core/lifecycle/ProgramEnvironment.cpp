@@ -1,9 +1,5 @@
-#include "MirtavoliaApplication.h"
-#include "core/configuration/Configuration.h"
-#include "core/lifecycle/ErrorReporting.h"
-#include "widgets/KeyboardRules.h"
-#include <QLibraryInfo>
-#include <QTranslator>
+#include "ProgramEnvironment.h"
+#include "ErrorReporting.h"
 
 namespace {
 QtMessageHandler g_nextHandler = nullptr;
@@ -23,6 +19,8 @@ void filterPlatformMessages(QtMsgType type, const QMessageLogContext& context, c
     if (isPlatformLimitWarning(type, message)) return;
     if (g_nextHandler) g_nextHandler(type, context, message);
 }
+
+int g_deliveryDepth = 0;
 }
 
 void InstallPlatformMessageFilter()
@@ -34,33 +32,9 @@ void InstallPlatformMessageFilter()
     (void)installed;
 }
 
-MirtavoliaApplication::MirtavoliaApplication(int& argc, char** argv) : QApplication(argc, argv)
-{
-    InstallPlatformMessageFilter();
-    setApplicationName(QString::fromLatin1(kAppTitle));
-    setOrganizationName(QString::fromLatin1(kAppTitle));
-    QLocale::setDefault(ProgramLocale(QLocale::system()));
-    // The buttons and labels Qt draws itself ("Sì", "No", "Annulla" in a question, the file
-    // dialog's captions) speak the program's language, not English among Italian captions.
-    auto* qtTexts = new QTranslator(this);
-    if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(qtTexts);
-    InstallKeyboardRules();
-}
-
 QLocale ProgramLocale(const QLocale& system)
 {
     return system.language() == QLocale::C ? QLocale(QLocale::Italian, QLocale::Italy) : system;
-}
-
-bool MirtavoliaApplication::notify(QObject* receiver, QEvent* event)
-{
-    return DeliverReportingErrors([&] { return QApplication::notify(receiver, event); });
-}
-
-namespace {
-int g_deliveryDepth = 0;
 }
 
 int EventDeliveryDepth() { return g_deliveryDepth; }

@@ -1,4 +1,4 @@
-#include "dialogs/ReportDisplay.h"
+#include "documents/ui/ReportDisplay.h"
 #include "SmallShopDatabase.h"
 #include "core/helpers/SystemHelpers.h"
 #include "TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "core/helpers/ReportKey.h"
+#include "ReportKey.h"
 #include <array>
 
 namespace {

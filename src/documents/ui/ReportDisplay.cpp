@@ -1,14 +1,14 @@
 #include "ReportDisplay.h"
 #include "report/ui/ReportOutput.h"
 #include "widgets/ModalDialog.h"
-#include "core/helpers/ReportKey.h"
+#include "operations/ReportKey.h"
 #include "core/helpers/SystemHelpers.h"
 #include "objdb/Definitions.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
 #include "objdb/ui/HtmlTableExport.h"
 #include "base/UiServices.h"
-#include "frmMessage.h"
+#include "dialogs/frmMessage.h"
 #include <QApplication>
 #include <QHash>
 #include <QUrl>

@@ -1,15 +1,10 @@
 #pragma once
-// The program's application object: an error that escapes an event handler is reported
-// through ShowErrorDetails instead of ending the program.
-#include <QApplication>
+// What the program's application object (app/MirtavoliaApplication.h) sets up and runs that
+// needs no window, so that the developer's tool and the system's end share it: the locale
+// the program speaks, the filter of the platform's notices, and the delivery of an event
+// that reports what it throws instead of ending the program.
 #include <QLocale>
 #include <functional>
-
-class MirtavoliaApplication final : public QApplication {
-public:
-    MirtavoliaApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
-};
 
 // The locale the program speaks: the system's, but Italian when the system names no language
 // (C or POSIX), so that calendars and numbers match the Italian captions around them.
