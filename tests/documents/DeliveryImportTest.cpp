@@ -7,6 +7,7 @@
 #include "ImportShop.h"
 #include "documents/SupplierLinks.h"
 #include "objdb/TableObject.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -333,6 +334,66 @@ TEST_F(Importing, WithAutomaticoAnEditorCancelledStopsTheImport)
     EXPECT_FALSE(import->importPass(true));
     EXPECT_EQ(op.log, QStringList({"new"}));
     EXPECT_FALSE(import->imported());
+}
+
+// What an editor saves in the middle of a pass is in the file as it returns, for another
+// counter to read and for a crash to keep: the pass's reads hold nothing open around it.
+TEST_F(Importing, WhatAnEditorSavesDuringAPassIsInTheFileAtOnce)
+{
+    // As another counter reads the file: one value of one row, or nothing.
+    const auto otherCounterReads = [this](const char* sql) {
+        sqlite3* other = nullptr;
+        QString value = QStringLiteral("<none>");
+        if (sqlite3_open_v2(path().toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(other, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(other);
+        return value;
+    };
+    const struct {
+        const char* name;
+        bool check;   // the check pass with Automatico; otherwise the import pass with it
+        const char* code;   // of the row the editor opens for
+        const char* asked;   // what another counter reads as the editor returns
+        const char* read;
+    } cases[] = {
+        {"a new article in the import pass", false, "Z00009", "SELECT Count(*) FROM Articoli WHERE Codice = 'Z00009'",
+         "1"},
+        {"a new article in the check pass", true, "Z00009", "SELECT Count(*) FROM Articoli WHERE Codice = 'Z00009'",
+         "1"},
+        {"an article edited in the check pass", true, "A00001",
+         "SELECT PrezzoAcquisto FROM Articoli WHERE Codice = 'A00001'", "1.45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        addArticle("A00001", "MELE", "1.20");
+        addArticle("A00002", "PERE", "1.00");
+        // Rows read before and after the editor's (the table is shown by description), for the
+        // pass to read the catalogue in one go around it.
+        QStringList lines;
+        for (int i = 0; i < 12; ++i) lines << line("A00002", "ARANCE", "1", "1,00");
+        lines << line(QString::fromLatin1(c.code), "MELE", "5", "1,45");
+        for (int i = 0; i < 12; ++i) lines << line("A00002", "PERE", "1", "1,00");
+        read(lines);
+        op.saveNewArticles = true;
+        op.saveEdits = true;
+        QStringList seen;
+        op.afterEditor = [&] { seen << otherCounterReads(c.asked); };
+        if (c.check) {
+            answer({"No"});   // the price read is taken into the editor
+            import->checkPass(true);
+            EXPECT_TRUE(import->checkDone());
+        } else {
+            confirm(true);
+        }
+        ASSERT_FALSE(seen.isEmpty()) << op.log.join(u',').toStdString();
+        EXPECT_EQ(seen.last(), QString::fromLatin1(c.read)) << op.log.join(u',').toStdString();
+    }
 }
 
 // A reading that failed half-way keeps its records for a look, but a part of a delivery is

@@ -39,7 +39,9 @@ std::optional<qint64> ScriptedOperator::newArticle(TableData& articles, const QV
     for (const FieldDefinition& f : articles.GetTable()->Fields())
         if (f.O2 == FieldDefinition::kSwitchedOff) lastHidden << f.Name;
     if (!saveNewArticles) return std::nullopt;
-    return articles.AddRow(presets);
+    const qint64 added = articles.AddRow(presets);
+    if (afterEditor) afterEditor();
+    return added;
 }
 
 bool ScriptedOperator::editArticle(TableData& articles, const QString& startField)
@@ -47,6 +49,7 @@ bool ScriptedOperator::editArticle(TableData& articles, const QString& startFiel
     log << QStringLiteral("edit %1 at %2").arg(articles.GetValue(QStringLiteral("Codice")).toString(), startField);
     if (!saveEdits) return false;
     articles.Update();
+    if (afterEditor) afterEditor();
     return true;
 }
 

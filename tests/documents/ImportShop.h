@@ -36,6 +36,8 @@ public:
     // The row editor on an existing article saves it or is cancelled.
     bool saveEdits = false;
     std::optional<TextSearch> search;
+    // Called as an editor returns, what it saved stored: what the file holds then.
+    std::function<void()> afterEditor;
 
     QStringList log;   // "pick N", "new", "edit CODE at FIELD", "search PRESET"
     QVariantList lastPresets;
