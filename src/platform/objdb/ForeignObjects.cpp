@@ -3,6 +3,7 @@
 #include "DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <sqlite3.h>
 #include <algorithm>
@@ -426,8 +427,7 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
     return named;
 }
 
-// One SQLite connection on a file, guarded, closed on every road out, never writing the log
-// into the file as it closes (a refused file stays exactly as it was).
+// One SQLite connection on a file, guarded, closed on every road out.
 class File {
 public:
     File(const QString& path, int flags)
@@ -481,8 +481,12 @@ void RefuseForeignObjects(const QString& path)
     std::vector<ForeignObject> found;
     try {
         if (ReaderMayOpenWritable(path)) {
+            const bool broughtLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
             File f(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
             sqlite3_exec(f.handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+            // Closing last would write a log left beside the file into it and drop the log;
+            // the empty one the opening makes goes as it came.
+            if (broughtLog) sqlite3_db_config(f.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             found = FindForeignObjects(f.handle());
         } else {
             File f(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);

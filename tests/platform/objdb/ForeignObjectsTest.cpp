@@ -237,6 +237,58 @@ TEST(ForeignObjects, ATriggerStillInTheLogIsSeenAndTheLogStays)
     EXPECT_EQ(raw(left, "SELECT Nome FROM Cliente"), QStringLiteral("Rossi"));
 }
 
+// The check before a file is taken whole (a maintenance copy brought back) reads it as it
+// stands: a log a program that died left beside it is neither written into it nor dropped,
+// whether the file passes or is refused, so its date and size still tell what it is.
+TEST(ForeignObjects, TheCheckBeforeATakeLeavesTheFileAndItsLogAsTheyCame)
+{
+    struct Case {
+        const char* name;
+        const char* logged;
+        QString objects;   // empty: the file passes
+    };
+    const Case cases[] = {
+        {"no log", nullptr, QString()},
+        {"rows in the log", "UPDATE Cliente SET Nome = 'Verdi'", QString()},
+        {"trigger in the log", "CREATE TRIGGER Azzera AFTER UPDATE ON Cliente BEGIN SELECT 1; END", "trigger <Azzera>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path
+            = shop(QStringLiteral("foreign-check-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        const QString left = newDatabasePath(
+            QStringLiteral("foreign-check-left-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        if (!c.logged) {
+            ASSERT_TRUE(QFile::copy(path, left));
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.logged, nullptr, nullptr, nullptr), SQLITE_OK);
+            // The file and its log as the program left them when it died.
+            ASSERT_TRUE(QFile::copy(path, left));
+            ASSERT_TRUE(QFile::copy(path + "-wal", left + "-wal"));
+            sqlite3_close(db);
+        }
+        const QByteArray file = readAll(left), log = readAll(left + "-wal");
+        ASSERT_EQ(log.isEmpty(), !c.logged);
+        try {
+            objdb::RefuseForeignObjects(left);
+            EXPECT_TRUE(c.objects.isEmpty()) << "not refused";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description, refusal(left, c.objects));
+        }
+        EXPECT_EQ(readAll(left), file);
+        EXPECT_EQ(readAll(left + "-wal"), log);
+        // Nothing the reading made is left beside a file that came alone.
+        if (!c.logged) {
+            EXPECT_FALSE(QFile::exists(left + "-wal") || QFile::exists(left + "-shm"));
+        }
+    }
+}
+
 // The repair's step: everything the library did not make goes, none of it runs, the rows stay
 // (a table with code is made plain with its rows; a computed column comes back empty), and
 // the library opens the file again.
