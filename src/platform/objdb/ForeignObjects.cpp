@@ -401,10 +401,6 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
         } else if (type == u"index") {
             // An index without a definition is SQLite's own, for a key its table declares.
             if (!noSql && !libraryIndex(sql, name, table)) kind = ForeignObject::Kind::Index;
-        } else if (name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive)
-                   || name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0) {
-            // SQLite's own tables of rows: the planner's statistics, the counters of a key it
-            // numbers itself. They run nothing, and change no result.
         } else if (sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
             kind = ForeignObject::Kind::VirtualTable;
         } else if (!plainTable(sql)) {
@@ -544,7 +540,14 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
                 case ForeignObject::Kind::VirtualTable:
                     run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), what);
                     break;
-                case ForeignObject::Kind::Table: rebuildPlain(db, row.object.name, row.sql, what); break;
+                case ForeignObject::Kind::Table:
+                    // The planner's statistics keep no name but SQLite's own: they go, and
+                    // a tool's ANALYZE makes them again.
+                    if (row.object.name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive))
+                        run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), what);
+                    else
+                        rebuildPlain(db, row.object.name, row.sql, what);
+                    break;
                 }
                 const QString key = row.object.shown().toLower();
                 if (!seen.contains(key)) {

@@ -136,6 +136,11 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
         {"CREATE TABLE T(a INTEGER); CREATE INDEX \"T$a\" ON T(a); ANALYZE;"
          "INSERT INTO sqlite_stat1 VALUES('T', 'T$a', '1000000 1')",
          {}},
+        // ...but only as SQLite makes them: its name does not make a definition plain.
+        {"CREATE TABLE T(a INTEGER); CREATE INDEX \"T$a\" ON T(a); ANALYZE; PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql = 'CREATE TABLE sqlite_stat1(tbl, idx, stat, n AS (length(stat)))'"
+         " WHERE name = 'sqlite_stat1'",
+         {"definizione della tabella <sqlite_stat1>"}},
         // The tables a virtual table keeps its rows in go unnamed: they go with it.
         {"CREATE VIRTUAL TABLE Cerca USING fts5(t)", {"tabella virtuale <Cerca>"}},
         {"CREATE TABLE T(a INTEGER); CREATE TRIGGER A1 AFTER DELETE ON T BEGIN SELECT 1; END;"
@@ -287,6 +292,22 @@ TEST(ForeignObjects, TheCheckBeforeATakeLeavesTheFileAndItsLogAsTheyCame)
             EXPECT_FALSE(QFile::exists(left + "-wal") || QFile::exists(left + "-shm"));
         }
     }
+}
+
+// Statistics someone gave code to go whole: a table of SQLite's own name cannot be made again
+// under it, and the planner needs none of them.
+TEST(ForeignObjects, StatisticsWithCodeAreRemovedWhole)
+{
+    const QString path = shop(QStringLiteral("foreign-statistics"));
+    plant(path,
+          "ANALYZE; PRAGMA writable_schema=ON;"
+          "UPDATE sqlite_master SET sql = 'CREATE TABLE sqlite_stat1(tbl, idx, stat, n AS (length(stat)))'"
+          " WHERE name = 'sqlite_stat1'");
+    QStringList removed;
+    for (const objdb::ForeignObject& o : objdb::RemoveForeignObjects(path)) removed << o.shown();
+    EXPECT_EQ(removed, QStringList {"definizione della tabella <sqlite_stat1>"});
+    EXPECT_EQ(raw(path, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), QStringLiteral("0"));
+    EXPECT_EQ(raw(path, "SELECT Nome FROM Cliente"), QStringLiteral("Rossi"));
 }
 
 // The repair's step: everything the library did not make goes, none of it runs, the rows stay
