@@ -14,7 +14,10 @@ namespace objdb {
 QString ForeignObject::shown() const
 {
     const char* kinds[] = {"trigger", "vista", "indice", "definizione della tabella", "tabella virtuale"};
-    return QString::fromUtf8(kinds[int(kind)]) + QStringLiteral(" <") + name + u'>';
+    // The name is the file's to choose: one pages long would fill the refusal.
+    constexpr qsizetype kShownName = 60;
+    const QString shownName = name.size() > kShownName ? name.left(kShownName) + QStringLiteral("...") : name;
+    return QString::fromUtf8(kinds[int(kind)]) + QStringLiteral(" <") + shownName + u'>';
 }
 
 namespace {
@@ -549,7 +552,7 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
                         rebuildPlain(db, row.object.name, row.sql, what);
                     break;
                 }
-                const QString key = row.object.shown().toLower();
+                const QString key = QString::number(int(row.object.kind)) + u' ' + row.object.name.toLower();
                 if (!seen.contains(key)) {
                     seen.insert(key);
                     removed.push_back(row.object);

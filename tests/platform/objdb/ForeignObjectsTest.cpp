@@ -153,6 +153,17 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
     }
 }
 
+// A name pages long, as a crafted file may give, is cut in what the user reads.
+TEST(ForeignObjects, AHugeNameIsShownCut)
+{
+    const QByteArray name(100000, 'x');
+    const QByteArray sql
+        = "CREATE TABLE T(a INTEGER); CREATE TRIGGER \"" + name + "\" AFTER INSERT ON T BEGIN SELECT 1; END";
+    EXPECT_EQ(foreignIn(sql.constData()), QStringList {"trigger <" + QString(60, u'x') + "...>"});
+    const QString exact(60, u'y');
+    EXPECT_EQ((objdb::ForeignObject {objdb::ForeignObject::Kind::View, exact}).shown(), "vista <" + exact + '>');
+}
+
 // The shop: a trigger that rewrites every sale line and renames a customer, a view
 // that never ends, a column that reads as a fixed amount. The file is refused as it is opened
 // (to be written or only read), with the objects and the file named; it stays byte for byte
