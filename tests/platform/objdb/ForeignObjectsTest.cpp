@@ -164,7 +164,7 @@ TEST(ForeignObjects, AHugeNameIsShownCut)
     EXPECT_EQ((objdb::ForeignObject {objdb::ForeignObject::Kind::View, exact}).shown(), "vista <" + exact + '>');
 }
 
-// The shop: a trigger that rewrites every sale line and renames a customer, a view
+// A shop someone gave code: a trigger that rewrites every sale line and renames a customer, a view
 // that never ends, a column that reads as a fixed amount. The file is refused as it is opened
 // (to be written or only read), with the objects and the file named; it stays byte for byte
 // as it was, and what it declares never ran.
