@@ -272,6 +272,13 @@ bool libraryIndex(const QString& sql, const QString& name, const QString& table)
     return r.acceptSymbol(u')') && r.atEnd();
 }
 
+// CREATE VIRTUAL TABLE, however it is spelt and spaced.
+bool virtualTable(const QString& sql)
+{
+    Reader r(tokensOf(sql));
+    return r.accept("CREATE") && r.accept("VIRTUAL");
+}
+
 // --- the file's schema ----------------------------------------------------------------------
 
 [[noreturn]] void schemaFailure(sqlite3* db, const QString& what)
@@ -404,7 +411,7 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
         } else if (type == u"index") {
             // An index without a definition is SQLite's own, for a key its table declares.
             if (!noSql && !libraryIndex(sql, name, table)) kind = ForeignObject::Kind::Index;
-        } else if (sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+        } else if (virtualTable(sql)) {
             kind = ForeignObject::Kind::VirtualTable;
         } else if (!plainTable(sql)) {
             kind = ForeignObject::Kind::Table;

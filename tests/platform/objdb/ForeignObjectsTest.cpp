@@ -143,6 +143,9 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
          {"definizione della tabella <sqlite_stat1>"}},
         // The tables a virtual table keeps its rows in go unnamed: they go with it.
         {"CREATE VIRTUAL TABLE Cerca USING fts5(t)", {"tabella virtuale <Cerca>"}},
+        {"CREATE VIRTUAL TABLE Cerca USING fts5(t); PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql = 'create  virtual table Cerca using fts5(t)' WHERE name = 'Cerca'",
+         {"tabella virtuale <Cerca>"}},
         {"CREATE TABLE T(a INTEGER); CREATE TRIGGER A1 AFTER DELETE ON T BEGIN SELECT 1; END;"
          "CREATE VIEW V AS SELECT a FROM T",
          {"trigger <A1>", "vista <V>"}},
