@@ -519,6 +519,9 @@ LogCheck SetAsideForeignLog(const QString& databasePath)
     if (!foreign) return r;
     QString aside = log + QStringLiteral(".estraneo");
     for (int n = 2; fileOps().exists(aside); ++n) aside = log + QStringLiteral(".estraneo.") + QString::number(n);
+    // The look above took its time (the whole file read, at worst): a counter that opened the
+    // shop meanwhile writes this log now, and it is left to it.
+    if (LogHeldOpen(databasePath)) return r;
     if (!fileOps().rename(log, aside)) fileFailure(QStringLiteral("Impossibile spostare il file < %1 >").arg(log));
     // The index describes the log just moved: SQLite rebuilds it from the file alone.
     removeFile(databasePath + QStringLiteral("-shm"));

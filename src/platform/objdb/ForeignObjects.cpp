@@ -3,6 +3,7 @@
 #include "DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <sqlite3.h>
 #include <algorithm>
@@ -13,7 +14,10 @@ namespace objdb {
 QString ForeignObject::shown() const
 {
     const char* kinds[] = {"trigger", "vista", "indice", "definizione della tabella", "tabella virtuale"};
-    return QString::fromUtf8(kinds[int(kind)]) + QStringLiteral(" <") + name + u'>';
+    // The name is the file's to choose: one pages long would fill the refusal.
+    constexpr qsizetype kShownName = 60;
+    const QString shownName = name.size() > kShownName ? name.left(kShownName) + QStringLiteral("...") : name;
+    return QString::fromUtf8(kinds[int(kind)]) + QStringLiteral(" <") + shownName + u'>';
 }
 
 namespace {
@@ -268,6 +272,13 @@ bool libraryIndex(const QString& sql, const QString& name, const QString& table)
     return r.acceptSymbol(u')') && r.atEnd();
 }
 
+// CREATE VIRTUAL TABLE, however it is spelt and spaced.
+bool virtualTable(const QString& sql)
+{
+    Reader r(tokensOf(sql));
+    return r.accept("CREATE") && r.accept("VIRTUAL");
+}
+
 // --- the file's schema ----------------------------------------------------------------------
 
 [[noreturn]] void schemaFailure(sqlite3* db, const QString& what)
@@ -400,11 +411,7 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
         } else if (type == u"index") {
             // An index without a definition is SQLite's own, for a key its table declares.
             if (!noSql && !libraryIndex(sql, name, table)) kind = ForeignObject::Kind::Index;
-        } else if (name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive)
-                   || name.compare(QLatin1String("sqlite_sequence"), Qt::CaseInsensitive) == 0) {
-            // SQLite's own tables of rows: the planner's statistics, the counters of a key it
-            // numbers itself. They run nothing, and change no result.
-        } else if (sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive)) {
+        } else if (virtualTable(sql)) {
             kind = ForeignObject::Kind::VirtualTable;
         } else if (!plainTable(sql)) {
             kind = ForeignObject::Kind::Table;
@@ -426,8 +433,7 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
     return named;
 }
 
-// One SQLite connection on a file, guarded, closed on every road out, never writing the log
-// into the file as it closes (a refused file stays exactly as it was).
+// One SQLite connection on a file, guarded, closed on every road out.
 class File {
 public:
     File(const QString& path, int flags)
@@ -481,8 +487,12 @@ void RefuseForeignObjects(const QString& path)
     std::vector<ForeignObject> found;
     try {
         if (ReaderMayOpenWritable(path)) {
+            const bool broughtLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
             File f(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
             sqlite3_exec(f.handle(), "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+            // Closing last would write a log left beside the file into it and drop the log;
+            // the empty one the opening makes goes as it came.
+            if (broughtLog) sqlite3_db_config(f.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
             found = FindForeignObjects(f.handle());
         } else {
             File f(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
@@ -540,9 +550,16 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
                 case ForeignObject::Kind::VirtualTable:
                     run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), what);
                     break;
-                case ForeignObject::Kind::Table: rebuildPlain(db, row.object.name, row.sql, what); break;
+                case ForeignObject::Kind::Table:
+                    // The planner's statistics keep no name but SQLite's own: they go, and
+                    // a tool's ANALYZE makes them again.
+                    if (row.object.name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive))
+                        run(db, QStringLiteral("DROP TABLE IF EXISTS %1").arg(name), what);
+                    else
+                        rebuildPlain(db, row.object.name, row.sql, what);
+                    break;
                 }
-                const QString key = row.object.shown().toLower();
+                const QString key = QString::number(int(row.object.kind)) + u' ' + row.object.name.toLower();
                 if (!seen.contains(key)) {
                     seen.insert(key);
                     removed.push_back(row.object);

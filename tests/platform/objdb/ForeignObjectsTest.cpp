@@ -136,8 +136,16 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
         {"CREATE TABLE T(a INTEGER); CREATE INDEX \"T$a\" ON T(a); ANALYZE;"
          "INSERT INTO sqlite_stat1 VALUES('T', 'T$a', '1000000 1')",
          {}},
+        // ...but only as SQLite makes them: its name does not make a definition plain.
+        {"CREATE TABLE T(a INTEGER); CREATE INDEX \"T$a\" ON T(a); ANALYZE; PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql = 'CREATE TABLE sqlite_stat1(tbl, idx, stat, n AS (length(stat)))'"
+         " WHERE name = 'sqlite_stat1'",
+         {"definizione della tabella <sqlite_stat1>"}},
         // The tables a virtual table keeps its rows in go unnamed: they go with it.
         {"CREATE VIRTUAL TABLE Cerca USING fts5(t)", {"tabella virtuale <Cerca>"}},
+        {"CREATE VIRTUAL TABLE Cerca USING fts5(t); PRAGMA writable_schema=ON;"
+         "UPDATE sqlite_master SET sql = 'create  virtual table Cerca using fts5(t)' WHERE name = 'Cerca'",
+         {"tabella virtuale <Cerca>"}},
         {"CREATE TABLE T(a INTEGER); CREATE TRIGGER A1 AFTER DELETE ON T BEGIN SELECT 1; END;"
          "CREATE VIEW V AS SELECT a FROM T",
          {"trigger <A1>", "vista <V>"}},
@@ -148,7 +156,18 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
     }
 }
 
-// The shop: a trigger that rewrites every sale line and renames a customer, a view
+// A name pages long, as a crafted file may give, is cut in what the user reads.
+TEST(ForeignObjects, AHugeNameIsShownCut)
+{
+    const QByteArray name(100000, 'x');
+    const QByteArray sql
+        = "CREATE TABLE T(a INTEGER); CREATE TRIGGER \"" + name + "\" AFTER INSERT ON T BEGIN SELECT 1; END";
+    EXPECT_EQ(foreignIn(sql.constData()), QStringList {"trigger <" + QString(60, u'x') + "...>"});
+    const QString exact(60, u'y');
+    EXPECT_EQ((objdb::ForeignObject {objdb::ForeignObject::Kind::View, exact}).shown(), "vista <" + exact + '>');
+}
+
+// A shop someone gave code: a trigger that rewrites every sale line and renames a customer, a view
 // that never ends, a column that reads as a fixed amount. The file is refused as it is opened
 // (to be written or only read), with the objects and the file named; it stays byte for byte
 // as it was, and what it declares never ran.
@@ -235,6 +254,74 @@ TEST(ForeignObjects, ATriggerStillInTheLogIsSeenAndTheLogStays)
     EXPECT_EQ(readAll(left), file);
     EXPECT_EQ(readAll(left + "-wal"), log);
     EXPECT_EQ(raw(left, "SELECT Nome FROM Cliente"), QStringLiteral("Rossi"));
+}
+
+// The check before a file is taken whole (a maintenance copy brought back) reads it as it
+// stands: a log a program that died left beside it is neither written into it nor dropped,
+// whether the file passes or is refused, so its date and size still tell what it is.
+TEST(ForeignObjects, TheCheckBeforeATakeLeavesTheFileAndItsLogAsTheyCame)
+{
+    struct Case {
+        const char* name;
+        const char* logged;
+        QString objects;   // empty: the file passes
+    };
+    const Case cases[] = {
+        {"no log", nullptr, QString()},
+        {"rows in the log", "UPDATE Cliente SET Nome = 'Verdi'", QString()},
+        {"trigger in the log", "CREATE TRIGGER Azzera AFTER UPDATE ON Cliente BEGIN SELECT 1; END", "trigger <Azzera>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path
+            = shop(QStringLiteral("foreign-check-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        const QString left = newDatabasePath(
+            QStringLiteral("foreign-check-left-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        if (!c.logged) {
+            ASSERT_TRUE(QFile::copy(path, left));
+        } else {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            ASSERT_EQ(
+                sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr),
+                SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db, c.logged, nullptr, nullptr, nullptr), SQLITE_OK);
+            // The file and its log as the program left them when it died.
+            ASSERT_TRUE(QFile::copy(path, left));
+            ASSERT_TRUE(QFile::copy(path + "-wal", left + "-wal"));
+            sqlite3_close(db);
+        }
+        const QByteArray file = readAll(left), log = readAll(left + "-wal");
+        ASSERT_EQ(log.isEmpty(), !c.logged);
+        try {
+            objdb::RefuseForeignObjects(left);
+            EXPECT_TRUE(c.objects.isEmpty()) << "not refused";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.description, refusal(left, c.objects));
+        }
+        EXPECT_EQ(readAll(left), file);
+        EXPECT_EQ(readAll(left + "-wal"), log);
+        // Nothing the reading made is left beside a file that came alone.
+        if (!c.logged) {
+            EXPECT_FALSE(QFile::exists(left + "-wal") || QFile::exists(left + "-shm"));
+        }
+    }
+}
+
+// Statistics someone gave code to go whole: a table of SQLite's own name cannot be made again
+// under it, and the planner needs none of them.
+TEST(ForeignObjects, StatisticsWithCodeAreRemovedWhole)
+{
+    const QString path = shop(QStringLiteral("foreign-statistics"));
+    plant(path,
+          "ANALYZE; PRAGMA writable_schema=ON;"
+          "UPDATE sqlite_master SET sql = 'CREATE TABLE sqlite_stat1(tbl, idx, stat, n AS (length(stat)))'"
+          " WHERE name = 'sqlite_stat1'");
+    QStringList removed;
+    for (const objdb::ForeignObject& o : objdb::RemoveForeignObjects(path)) removed << o.shown();
+    EXPECT_EQ(removed, QStringList {"definizione della tabella <sqlite_stat1>"});
+    EXPECT_EQ(raw(path, "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"), QStringLiteral("0"));
+    EXPECT_EQ(raw(path, "SELECT Nome FROM Cliente"), QStringLiteral("Rossi"));
 }
 
 // The repair's step: everything the library did not make goes, none of it runs, the rows stay

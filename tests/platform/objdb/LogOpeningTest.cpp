@@ -3,6 +3,7 @@
 // the file's own still never lands in it.
 #include "Fixture.h"
 #include "TestEnvironment.h"
+#include "base/FileOps.h"
 #include "objdb/DatabaseFileCopy.h"
 #include "objdb/ForeignLog.h"
 #include "objdb/SqlConnection.h"
@@ -221,4 +222,52 @@ TEST(ObjDbLog, AnotherFilesLogDoesNotFit)
     EXPECT_EQ(readAll(older + "-wal.estraneo"), log);
     EXPECT_EQ(s.engine->sql().scalar("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     EXPECT_EQ(s.count("Cliente"), 2000);
+}
+
+// Looking a left log over takes its time (the whole file read, at worst): a counter that opens
+// the shop meanwhile writes that log from then on, and it is not moved from under it.
+TEST(ObjDbLog, ALogACounterTookMeanwhileIsNotMoved)
+{
+    // An older copy of the shop with the log of the shop's later rows beside it.
+    const QString later = shopWithCustomers("taken-later", 2000);
+    const QString path = newDatabasePath("taken");
+    ASSERT_TRUE(QFile::copy(later, path));
+    {
+        Raw program(later);
+        program.exec("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1500)"
+                     " INSERT INTO Cliente(Nome, Punti) SELECT 'dopo ' || x || hex(randomblob(40)), x FROM c;"
+                     "PRAGMA wal_checkpoint(TRUNCATE); PRAGMA wal_autocheckpoint=0;"
+                     "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 800)"
+                     " INSERT INTO Cliente(Nome, Punti) SELECT 'ultimi ' || x || hex(randomblob(40)), x FROM c;");
+        ASSERT_TRUE(QFile::copy(later + "-wal", path + "-wal"));
+    }
+    // The other counter opens the shop as the look ends, before anything is moved.
+    class OpenedMeanwhile : public FileOps {
+    public:
+        explicit OpenedMeanwhile(const QString& path) : m_path(path) { }
+        ~OpenedMeanwhile() override { sqlite3_close(m_db); }
+        bool exists(const QString& p) const override
+        {
+            if (!m_db && p.startsWith(m_path + "-wal.")) {
+                sqlite3_open(m_path.toUtf8().constData(), &m_db);
+                sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+                sqlite3_exec(m_db, "SELECT count(*) FROM Cliente", nullptr, nullptr, nullptr);
+            }
+            return FileOps::exists(p);
+        }
+
+    private:
+        QString m_path;
+        mutable sqlite3* m_db = nullptr;
+    };
+    const QByteArray log = readAll(path + "-wal");
+    auto ops = std::make_shared<OpenedMeanwhile>(path);
+    setFileOps(ops);
+    struct Restore {
+        ~Restore() { setFileOps(nullptr); }
+    } restore;
+    EXPECT_TRUE(objdb::SetAsideForeignLog(path).setAside.isEmpty());
+    EXPECT_TRUE(objdb::LogHeldOpen(path));
+    EXPECT_EQ(readAll(path + "-wal"), log);
+    EXPECT_FALSE(QFile::exists(path + "-wal.estraneo"));
 }
