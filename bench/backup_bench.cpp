@@ -8,7 +8,7 @@
 // compared. The peak memory of each move is read in a process of its own.
 #include "operations/BackupRestore.h"
 #include "BenchShop.h"
-#include "objdb/ConnectionSettings.h"
+#include "objdb/files/ConnectionSettings.h"
 #include "data/DB.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
@@ -29,7 +29,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
-#include "objdb/ConnectionSettings.h"
+#include "objdb/files/ConnectionSettings.h"
 #include <sqlite3.h>
 
 namespace {

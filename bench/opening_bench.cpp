@@ -3,7 +3,7 @@
 // counter finds it at every start; left with its log by a program that died. Beside them, the
 // whole-file check (SQLite's quick check) an opening once paid for a log beside the file.
 #include "BenchShop.h"
-#include "objdb/DatabaseFileCopy.h"
+#include "objdb/files/DatabaseFileCopy.h"
 #include "objdb/SqlConnection.h"
 #include <QFile>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
 #include "core/databasefiles/DatabaseRepair.h"
-#include "objdb/DatabaseFileCopy.h"
+#include "objdb/files/DatabaseFileCopy.h"
 #include "base/FileOps.h"
 #include "KilledChild.h"
 #include "StartupTestSupport.h"

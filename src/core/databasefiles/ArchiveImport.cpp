@@ -2,7 +2,7 @@
 #include "core/configuration/Configuration.h"
 #include "objdb/CopiedValues.h"
 #include "objdb/DBEngine.h"
-#include "objdb/DatabaseFileCopy.h"
+#include "objdb/files/DatabaseFileCopy.h"
 #include "objdb/Database.h"
 #include "DatabaseFiles.h"
 #include "core/seams/DialogServices.h"

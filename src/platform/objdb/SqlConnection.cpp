@@ -1,7 +1,7 @@
 #include "SqlConnection.h"
 #include "base/Currency.h"
-#include "ConnectionSettings.h"
-#include "DatabaseFileCopy.h"
+#include "objdb/files/ConnectionSettings.h"
+#include "objdb/files/DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QDateTime>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // definition) is refused before any of it runs; the repair's step takes it out.
 #include "Fixture.h"
 #include "TestEnvironment.h"
-#include "objdb/ForeignObjects.h"
+#include "objdb/files/ForeignObjects.h"
 #include "objdb/ObjDbError.h"
 #include "objdb/SqlConnection.h"
 #include <QFile>

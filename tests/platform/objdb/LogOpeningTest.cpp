@@ -4,8 +4,8 @@
 #include "Fixture.h"
 #include "TestEnvironment.h"
 #include "base/FileOps.h"
-#include "objdb/DatabaseFileCopy.h"
-#include "objdb/ForeignLog.h"
+#include "objdb/files/DatabaseFileCopy.h"
+#include "objdb/files/ForeignLog.h"
 #include "objdb/SqlConnection.h"
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // indexes, lazy reading and OIDs across files.
 #include "Fixture.h"
 #include "base/Currency.h"
-#include "objdb/DatabaseFileCopy.h"
+#include "objdb/files/DatabaseFileCopy.h"
 #include "base/FileOps.h"
 #include "KilledChild.h"
 #include "TestEnvironment.h"

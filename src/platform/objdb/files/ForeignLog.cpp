@@ -3,7 +3,7 @@
 #include "base/FileOps.h"
 #include "ConnectionSettings.h"
 #include "DatabaseFileCopy.h"
-#include "ObjDbError.h"
+#include "objdb/ObjDbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>

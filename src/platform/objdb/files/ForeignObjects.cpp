@@ -1,7 +1,7 @@
 #include "ForeignObjects.h"
 #include "ConnectionSettings.h"
 #include "DatabaseFileCopy.h"
-#include "ObjDbError.h"
+#include "objdb/ObjDbError.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>

@@ -2,7 +2,7 @@
 #include "base/AppError.h"
 #include "base/FileOps.h"
 #include "ConnectionSettings.h"
-#include "ObjDbError.h"
+#include "objdb/ObjDbError.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
