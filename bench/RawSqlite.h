@@ -18,7 +18,7 @@ public:
     explicit RawSqlite(const QString& path)
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || !objdb::ApplyConnectionSettings(m_db, true))
+            || !objdb::ApplyConnectionSettings(m_db, true, false))
             throw std::runtime_error("raw SQLite: cannot open " + path.toStdString());
     }
     ~RawSqlite()

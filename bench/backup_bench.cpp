@@ -61,7 +61,7 @@ public:
     explicit Raw(const QString& file)
     {
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || !objdb::ApplyConnectionSettings(m_db, true))
+            || !objdb::ApplyConnectionSettings(m_db, true, false))
             m_error = QStringLiteral("cannot open ") + file;
     }
     ~Raw() { sqlite3_close(m_db); }

@@ -22,7 +22,7 @@ OpenShop::OpenShop(const QString& path, std::shared_ptr<CurrencyInfo> currency)
         throw AppError(AppError::kFileNotFound, QStringLiteral("mvtool"),
                        QStringLiteral("no database at %1").arg(path));
     LoadConfiguration();
-    engine = std::make_shared<DBEngine>();
+    engine = NewDatabaseEngine();
     engine->OpenDatabase(3, path);
     db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), QStringLiteral("mvtool"), nullptr, std::move(currency));
     db->AttachEngine(engine);

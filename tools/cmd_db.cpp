@@ -4,6 +4,7 @@
 #include "base/AppError.h"
 #include "objdb/OpenRows.h"
 #include "core/configuration/Configuration.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "data/DB.h"
 #include "documents/DocumentSession.h"
 #include "objdb/DBEngine.h"
@@ -56,7 +57,7 @@ std::shared_ptr<Database> openDeclared(const QString& path, itfNotifyEvent* sink
                                        WhenMissing missing = WhenMissing::Create)
 {
     LoadConfiguration();
-    engine = std::make_shared<DBEngine>();
+    engine = NewDatabaseEngine();
     if (missing == WhenMissing::Create && !QFileInfo::exists(path)) engine->CreateDatabase(3, path);
     engine->OpenDatabase(3, path);
     auto db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), QStringLiteral("mvtool"), sink);
@@ -92,7 +93,9 @@ int dbInit(const QStringList& args)
 int sql(const QStringList& args)
 {
     if (args.size() != 2) return 2;
-    auto engine = std::make_shared<DBEngine>();
+    // In the stored access mode, as the program opens a file.
+    LoadConfiguration();
+    auto engine = NewDatabaseEngine();
     engine->OpenDatabase(3, args[0]);
     auto db = LibraryGlobal::OpenExistingDatabase(engine, nullptr);
     auto r = db->RunQuery(args[1], engine);

@@ -2,6 +2,7 @@
 // the main window's commands make, answered through MIRTAVOLIA_PROMPTS.
 #include "core/databasefiles/ArchiveImport.h"
 #include "core/configuration/Configuration.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "data/DB.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
@@ -165,7 +166,8 @@ int update(const QStringList& args)
 // The working file opened as the program opens it: declared, upgraded, rules in place.
 std::shared_ptr<Database> openWorking(const QString& path, std::shared_ptr<DBEngine>& engine)
 {
-    engine = std::make_shared<DBEngine>();
+    LoadConfiguration();
+    engine = NewDatabaseEngine();
     engine->OpenDatabase(3, path);
     auto db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), QStringLiteral("mvtool"), nullptr);
     db->AttachEngine(engine);

@@ -7,6 +7,7 @@
 #include "core/configuration/DeviceSettings.h"
 #include "devices/fiscal/FiscalPrinterFactory.h"
 #include "MvTool.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "operations/ReceiptService.h"
 #include "devices/simulators/RegisterSimulatorLine.h"
 #include "devices/simulators/RegisterSimulators.h"
@@ -141,7 +142,7 @@ int receipt(const QStringList& args)
             [](TrafficDirection d, const QByteArray& bytes) { mvtool::out(FormatTraffic(d, bytes)); });
     });
 
-    auto engine = std::make_shared<DBEngine>();
+    auto engine = NewDatabaseEngine();
     engine->OpenDatabase(3, database);
     auto db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), QStringLiteral("mvtool"), nullptr);
     db->SetCurrency(std::make_shared<EuroCurrencyInfo>());

@@ -2,6 +2,7 @@
 // date selection and the answers to its questions, as Jet SQL and, on a database, its rows.
 #include "base/AppError.h"
 #include "core/configuration/Configuration.h"
+#include "core/databasefiles/DatabaseFiles.h"
 #include "data/DB.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
@@ -69,7 +70,7 @@ OpenDatabase open(const QString& path)
     LoadConfiguration();
     OpenDatabase o;
     QString file = path;
-    o.engine = std::make_shared<DBEngine>();
+    o.engine = NewDatabaseEngine();
     if (file.isEmpty()) {
         o.scratch = std::make_unique<QTemporaryDir>();
         file = o.scratch->path() + QStringLiteral("/Mirtavolia.mdb");

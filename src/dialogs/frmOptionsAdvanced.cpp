@@ -3,6 +3,7 @@
 #include "core/configuration/Configuration.h"
 #include "core/configuration/ConfigurationFile.h"
 #include "core/databasefiles/DatabaseFiles.h"
+#include "objdb/DBEngine.h"
 #include "core/lifecycle/ErrorReporting.h"
 #include "core/helpers/SystemHelpers.h"
 #include "base/UiServices.h"
@@ -41,6 +42,10 @@ const char* const kAccessTips[4]
        "Accesso veloce in sola lettura, non permette la modifica dei dati",
        "Attiva la gestione dell'archivio in modalità manutenzione "};
 const QString kFilter = QStringLiteral("Formato testo (txt)|*.txt");
+const QString kStopSharingQuestion
+    = QStringLiteral("Il database è stato aperto in modo \"Multiutente\": finché un altro computer può usarlo resta "
+                     "condiviso, anche in modo \"Normale (monoutente)\".\r\rNessun altro computer usa più questo "
+                     "database ?");
 }
 
 frmOptionsAdvanced::frmOptionsAdvanced(frmOptions* options, QWidget* parent) : ModalDialog(parent), m_options(options)
@@ -162,6 +167,14 @@ bool frmOptionsAdvanced::Ok()
                 break;
             }
         }
+        // A file once opened in "Multiutente" stays worked with the journal whatever the mode,
+        // so that no other computer still on it is broken: only the operator can tell that no
+        // other computer uses it any more.
+        if (option == 0 && g_objDBEngine && g_objDBEngine->MarkedShared()
+            && ui().msgBox(kStopSharingQuestion, int(Msg::YesNo) + int(Msg::Question) + int(Msg::DefaultButton2),
+                           g_strMsgTitle)
+                == Msg::Yes)
+            g_objDBEngine->ForgetSharing();
         settings().AccessMode = option == 3 ? 0 : option;
         settings().MaintenanceMode = option == 3;
         settings().UseTransaction = m_chkTransaction->isChecked();

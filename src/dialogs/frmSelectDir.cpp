@@ -2,6 +2,7 @@
 #include "core/configuration/Configuration.h"
 #include "FormUtilities.h"
 #include "base/UiServices.h"
+#include "objdb/files/FileOpening.h"
 #include "WindowRegistry.h"
 #include <QComboBox>
 #include <QDir>
@@ -39,18 +40,6 @@ QString folders::DriveOf(const QString& folder, const QStringList& roots)
         if (inside && r.size() > best.size()) best = r;
     }
     return best;
-}
-
-bool folders::IsNetworkFolder(const QString& folder)
-{
-    if (folder.startsWith(QStringLiteral("//")) || folder.startsWith(QStringLiteral("\\\\"))) return true;
-    const QStorageInfo info(NearestExisting(folder));
-    if (!info.isValid()) return false;
-    const QString type = QString::fromLatin1(info.fileSystemType()).toLower();
-    for (const char* t : {"nfs", "cifs", "smb", "sshfs", "9p", "afs", "davfs", "ncpfs", "glusterfs", "ceph"}) {
-        if (type.contains(QString::fromLatin1(t))) return true;
-    }
-    return false;
 }
 
 QList<folders::Entry> folders::ListAround(const QString& folder, const QString& root)
@@ -211,7 +200,7 @@ void frmSelectDir::fillFolders(const QString& folder)
 void frmSelectDir::showSelected()
 {
     fillFolders(m_selectedDir);
-    const bool local = m_selectedDir.isEmpty() || !folders::IsNetworkFolder(m_selectedDir);
+    const bool local = m_selectedDir.isEmpty() || !objdb::IsNetworkFolder(m_selectedDir);
     (local ? m_optDisks : m_optOther)->setChecked(true);
     optionChanged();
     updateSelectedLabel();

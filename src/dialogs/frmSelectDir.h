@@ -19,8 +19,6 @@ namespace folders {
 QStringList DriveRoots();
 // The drive root a folder lies on (the longest root that contains it), "/" by default.
 QString DriveOf(const QString& folder, const QStringList& roots);
-// A folder on a network file system (NFS, SMB/CIFS, SSHFS and the like).
-bool IsNetworkFolder(const QString& folder);
 
 struct Entry {
     QString path;

@@ -159,7 +159,7 @@ struct OpenedFile {
 OpenedFile openDeclared(const QString& path, itfNotifyEvent* sink)
 {
     OpenedFile f;
-    f.engine = std::make_shared<DBEngine>();
+    f.engine = NewDatabaseEngine();
     f.owned = true;
     // An archive a crash left under a repair's name is the archive, not a missing one.
     (void)DatabaseRepair::RecoverInterruptedSwap(path, QFileInfo(path).absolutePath());
@@ -175,7 +175,7 @@ OpenedFile openDeclared(const QString& path, itfNotifyEvent* sink)
 OpenedFile openStored(const QString& path, itfNotifyEvent* sink)
 {
     OpenedFile f;
-    f.engine = std::make_shared<DBEngine>();
+    f.engine = NewDatabaseEngine();
     f.owned = true;
     f.engine->OpenDatabase(openMode(), path);
     f.db = LibraryGlobal::OpenExistingDatabase(f.engine, sink);

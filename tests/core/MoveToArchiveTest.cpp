@@ -212,7 +212,8 @@ TEST_F(Archive, AFailedRemovalLeavesTheDocumentOnlyInTheWorkingFile)
     auto sale = addSale("bloccata");
     const auto lineRows = rowsOf(*shop.engine, kLineRows);
     shop.engine->sql().execute(
-        "CREATE TRIGGER blocca BEFORE DELETE ON \"Vendite\" BEGIN SELECT RAISE(ABORT, 'eliminazione bloccata'); END");
+        "CREATE TEMP TRIGGER blocca BEFORE DELETE ON main.\"Vendite\" BEGIN SELECT RAISE(ABORT, 'eliminazione "
+        "bloccata'); END");
     ui->addAnswer("Yes");   // to see the details of the error
     EXPECT_FALSE(MoveToArchive(nullptr, sale.get(), true, false));
 
@@ -230,7 +231,7 @@ TEST_F(Archive, AFailedRemovalLeavesTheDocumentOnlyInTheWorkingFile)
     EXPECT_TRUE(shownErrors[0].endsWith("CHIUDERE COMPLETAMENTE IL PROGRAMMA E RIPROVARE."));
 
     // Once the working file lets it go, the move goes through.
-    shop.engine->sql().execute("DROP TRIGGER blocca");
+    shop.engine->sql().execute("DROP TRIGGER temp.blocca");
     EXPECT_TRUE(MoveToArchive(nullptr, sale.get(), true, false));
     EXPECT_EQ(workingCount("Vendite"), 0);
     EXPECT_EQ(rowsOf(*g_objBackupDBEngine, kLineRows), lineRows);
@@ -241,7 +242,8 @@ TEST_F(Archive, AFailedCopyLeavesTheDocumentInTheWorkingFile)
     auto first = addSale("prima");
     ASSERT_TRUE(MoveToArchive(nullptr, first.get(), true, false));
     g_objBackupDBEngine->sql().execute(
-        "CREATE TRIGGER piena BEFORE INSERT ON \"Vendite\" BEGIN SELECT RAISE(ABORT, 'archivio pieno'); END");
+        "CREATE TEMP TRIGGER piena BEFORE INSERT ON main.\"Vendite\" BEGIN SELECT RAISE(ABORT, 'archivio pieno'); "
+        "END");
     auto sale = addSale("seconda");
     EXPECT_FALSE(MoveToArchive(nullptr, sale.get(), true, false));
     EXPECT_EQ(workingCount("Vendite"), 1);

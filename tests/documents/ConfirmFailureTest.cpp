@@ -130,8 +130,8 @@ protected:
     void refuseCommit(const QString& on)
     {
         db().GetEngine()->sql().execScript(QStringLiteral(
-            "PRAGMA foreign_keys = ON; CREATE TABLE commitParent (id INTEGER PRIMARY KEY); "
-            "CREATE TABLE commitRefused (p INTEGER REFERENCES commitParent(id) DEFERRABLE INITIALLY DEFERRED);"));
+            "PRAGMA foreign_keys = ON; CREATE TEMP TABLE commitParent (id INTEGER PRIMARY KEY); "
+            "CREATE TEMP TABLE commitRefused (p INTEGER REFERENCES commitParent(id) DEFERRABLE INITIALLY DEFERRED);"));
         db().GetEngine()->sql().execScript(
             QStringLiteral("CREATE TEMP TRIGGER commitFull %1 BEGIN INSERT INTO commitRefused VALUES (1); END")
                 .arg(on));

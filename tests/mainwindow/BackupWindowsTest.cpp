@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <sqlite3.h>
 
 namespace {
 
@@ -458,7 +459,13 @@ TEST_F(MemoWindow, AnErrorOfTheEditIsReportedAndTheListStays)
     prompts->clearLog();
     prompts->addAnswer("OK");
     memo.EditReminders();
-    sql.execute("ALTER TABLE PromemoriaAltrove RENAME TO Promemoria");
+    // Put back through another connection, as a tool would: looked over before its next change,
+    // the window's own file would hold indexes named after the table this connection renamed.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(sql.path().toUtf8().constData(), &other), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "ALTER TABLE PromemoriaAltrove RENAME TO Promemoria", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
     EXPECT_EQ(prompts->log().filter("INPUT: [RowEditor]").size(), 0);
     ASSERT_EQ(prompts->prompts().size(), 1) << "reported";
     EXPECT_TRUE(prompts->prompts().first().contains("Promemoria")) << prompts->prompts().first().toStdString();

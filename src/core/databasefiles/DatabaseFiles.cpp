@@ -29,6 +29,13 @@ std::shared_ptr<DBEngine> g_objDBEngine;
 std::shared_ptr<Database> g_objDatabase;
 std::shared_ptr<DBEngine> g_objBackupDBEngine;
 
+std::shared_ptr<DBEngine> NewDatabaseEngine()
+{
+    auto engine = std::make_shared<DBEngine>();
+    engine->SetAccessMode(settings().AccessMode);
+    return engine;
+}
+
 void ApplyDatabaseSettings()
 {
     if (!g_objDBEngine) return;

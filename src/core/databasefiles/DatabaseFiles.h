@@ -39,6 +39,11 @@ extern std::shared_ptr<Database> g_objDatabase;
 // kept open until the working database is released.
 extern std::shared_ptr<DBEngine> g_objBackupDBEngine;
 
+// A new engine for a database file of the shop (the working, backup or maintenance file), with
+// the stored access mode set before it opens anything: the mode decides the journal the file
+// is worked with, other computers may share it (objdb/files/FileOpening.h).
+std::shared_ptr<DBEngine> NewDatabaseEngine();
+
 // Hands AccessMode and then UseTransaction to the engine; nothing without an engine.
 void ApplyDatabaseSettings();
 // Both objects exist and the database is open.

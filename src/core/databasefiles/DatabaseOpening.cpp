@@ -55,10 +55,10 @@ QString OpenWorkingDatabase(const QString& path, itfProgress* progress)
     g_objDatabase
         = LibraryGlobal::NewDatabase(NewDatabaseDefinition(), AppExeName(), DatabaseNotifyTarget(), nullptr, 0);
     g_nDBOpenMode = kDefaultDBOpenMode;
-    g_objDBEngine = std::make_shared<DBEngine>();
-    // Read only from the first statement: a file the user may not write opens too, and
-    // nothing (not even the list of connections) is written to it.
-    if (settings().AccessMode == DBEngine::kAccessReadOnly) g_objDBEngine->SetAccessMode(settings().AccessMode);
+    // The access mode from the first statement: it decides the journal the file is opened
+    // with (other computers may share it), and read only opens a file the user may not write
+    // without writing anything to it, not even the list of connections.
+    g_objDBEngine = NewDatabaseEngine();
     if (!FileExists(path)) {
         CreateDirectoryTree(path);
         g_objDBEngine->CreateDatabase(g_nDBOpenMode, path, 0, 0);
@@ -73,7 +73,8 @@ QString OpenWorkingDatabase(const QString& path, itfProgress* progress)
     ApplyDatabaseSettings();
     // What a program that died left open goes before anyone works on the file.
     QStringList notices;
-    if (!g_objDBEngine->SetAsideLog().isEmpty()) notices << ForeignLogNotice(g_objDBEngine->SetAsideLog());
+    if (!g_objDBEngine->SetAsideLog().isEmpty())
+        notices << ForeignLogNotice(g_objDBEngine->SetAsideLog(), g_objDBEngine->SetAsideWork());
     notices << UndoAbandonedDocuments(*g_objDatabase).StatusText();
     notices.removeAll(QString());
     return notices.join(QStringLiteral(" - "));

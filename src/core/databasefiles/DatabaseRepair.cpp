@@ -5,7 +5,7 @@
 #include "objdb/Database.h"
 #include "objdb/files/ConnectionSettings.h"
 #include "objdb/files/DatabaseFileCopy.h"
-#include "objdb/files/ForeignLog.h"
+#include "objdb/files/FileLook.h"
 #include "objdb/files/ForeignObjects.h"
 #include "objdb/ObjDbError.h"
 #include "DatabaseFiles.h"
@@ -110,11 +110,12 @@ void removeQuietly(const QString& path)
 }
 }
 
-QString ForeignLogNotice(const QString& setAsidePath)
+QString ForeignLogNotice(const QString& setAsidePath, const QString& work)
 {
-    return QStringLiteral("Il registro delle modifiche accanto al database era di un altro file: non è stato applicato "
-                          "ed è conservato in < %1 >")
-        .arg(setAsidePath);
+    const QString notice = QStringLiteral("Il registro delle modifiche accanto al database era di un altro file: non è "
+                                          "stato applicato ed è conservato in < %1 >")
+                               .arg(setAsidePath);
+    return work.isEmpty() ? notice : notice + QStringLiteral(" (conteneva %1)").arg(work);
 }
 
 QString RemovedObjectsNotice(const QString& databasePath, const QStringList& removed)
@@ -126,7 +127,7 @@ QString RemovedObjectsNotice(const QString& databasePath, const QStringList& rem
 QStringList DatabaseRepair::Result::notices(const QString& databasePath) const
 {
     QStringList out;
-    if (!foreignLog.isEmpty()) out << ForeignLogNotice(foreignLog);
+    if (!foreignLog.isEmpty()) out << ForeignLogNotice(foreignLog, foreignLogWork);
     if (!removedObjects.isEmpty()) out << RemovedObjectsNotice(databasePath, removedObjects);
     return out;
 }
@@ -157,7 +158,9 @@ DatabaseRepair::Result DatabaseRepair::Repair(const QString& databasePath, const
     (void)RecoverInterruptedSwap(databasePath, folder);
     if (!fileOps().isWritable(databasePath))
         fail(QStringLiteral("Il database < %1 > è in sola lettura: non può essere recuperato.").arg(databasePath));
-    r.foreignLog = objdb::SetAsideForeignLog(databasePath).setAside;
+    const objdb::LogCheck log = objdb::SetAsideForeignLog(databasePath);
+    r.foreignLog = log.setAside;
+    r.foreignLogWork = log.work;
     r.sizeBefore = sizeOf(databasePath);
     if (fileOps().exists(temp) && !fileOps().remove(temp))
         fail(QStringLiteral("Impossibile eliminare il file < %1 >: %2").arg(temp, fileOps().lastError()));
@@ -271,7 +274,7 @@ QStringList DatabaseRepair::RepairFiles(const QString& workDir, const QString& b
 
 void DatabaseRepair::OpenThroughLibrary(const QString& path)
 {
-    auto engine = std::make_shared<DBEngine>();
+    auto engine = NewDatabaseEngine();
     engine->OpenDatabase(kDefaultDBOpenMode, path, 0, 0, nullptr, 5, 0, true, true, 0, -2);
     {
         auto database

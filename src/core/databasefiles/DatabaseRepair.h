@@ -11,8 +11,8 @@
 #include <functional>
 
 // What the operator reads of a log that was not the file's own, set aside at `setAsidePath`
-// (objdb::SetAsideForeignLog).
-QString ForeignLogNotice(const QString& setAsidePath);
+// (objdb::SetAsideForeignLog), with the work it held.
+QString ForeignLogNotice(const QString& setAsidePath, const QString& work);
 // What the operator reads of what a repair took out of a file because the program did not
 // make it (objdb::RemoveForeignObjects): each object as "trigger <Azzera>".
 QString RemovedObjectsNotice(const QString& databasePath, const QStringList& removed);
@@ -35,6 +35,7 @@ public:
         QString integrityBefore;   // "ok" or SQLite's list of problems of the original
         QString leftover;   // a set-aside original that could not be deleted (rare)
         QString foreignLog;   // where a log that was not the file's own was set aside
+        QString foreignLogWork;   // what it held
         QStringList removedObjects;   // what the program did not make, taken out ("trigger <Azzera>")
         // What the operator is told of the two above, one notice each; empty when neither.
         QStringList notices(const QString& databasePath) const;

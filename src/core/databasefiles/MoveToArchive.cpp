@@ -48,7 +48,7 @@ void openBackupArchive(Database& db, const QString& path, itfProgress* progress)
 {
     if (g_objBackupDBEngine && db.isAttached(*g_objBackupDBEngine)) return;
     if (!g_objBackupDBEngine) {
-        auto engine = std::make_shared<DBEngine>();
+        auto engine = NewDatabaseEngine();
         // An archive a crash left under a repair's name is the archive, not a missing one.
         (void)DatabaseRepair::RecoverInterruptedSwap(path, QFileInfo(path).absolutePath());
         if (!FileExists(path, 0)) engine->CreateDatabase(g_nDBOpenMode, path, 0, 0);

@@ -1,7 +1,7 @@
 #include "DBEngine.h"
 #include "objdb/files/ConnectionSettings.h"
 #include "objdb/files/DatabaseFileCopy.h"
-#include "objdb/files/ForeignLog.h"
+#include "objdb/files/FileOpening.h"
 #include "objdb/files/ForeignObjects.h"
 #include "ObjDbError.h"
 #include "SqlConnection.h"
@@ -123,12 +123,13 @@ void DBEngine::CreateDatabase(int openMode, const QString& path, int, int)
 {
     if (QFileInfo::exists(path))
         throw objdb::error(objdb::FileExists, kSource, QStringLiteral("Il database %1 esiste già").arg(path));
-    auto conn = SqlConnection::open(path, true, false);
-    conn->execScript(QStringLiteral("PRAGMA journal_mode=WAL"));
+    objdb::OpenedFile created = objdb::OpenDatabaseFile(path, fileAccess(), false, true);
+    std::shared_ptr<SqlConnection> conn = created.connection;
     std::swap(conn, m_conn);
     try {
         prepareFile();
         settleSite();
+        if (created.rollbackJournal && m_accessMode == kAccessMultiUser) objdb::SetMarkedShared(*m_conn, true);
     } catch (...) {
         std::swap(conn, m_conn);
         throw;
@@ -138,6 +139,15 @@ void DBEngine::CreateDatabase(int openMode, const QString& path, int, int)
     (void)openMode;
 }
 
+objdb::FileAccess DBEngine::fileAccess() const
+{
+    switch (m_accessMode) {
+    case kAccessMultiUser: return objdb::FileAccess::Shared;
+    case kAccessReadOnly: return objdb::FileAccess::ReadOnly;
+    default: return objdb::FileAccess::Single;
+    }
+}
+
 void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNotifyEvent*, int, int, bool, bool, int,
                             int)
 {
@@ -145,30 +155,34 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
     m_openMode = openMode;
     // A reader leaves no log files behind (SqlConnection::open).
     const bool readOnly = wantsReadOnly();
-    // Whatever log stands beside the file is replayed by the first connection: one that is
-    // not the file's own goes aside first, even for a reader (a reader of a file it may
-    // write closes as a writer, which writes the log into the file).
+    // A log beside the file that is not its own goes aside first, even for a reader
+    // (files/FileLook.h); the journal follows the access mode (files/FileOpening.h).
     m_setAsideLog.clear();
-    const objdb::LogCheck log = objdb::SetAsideForeignLog(path);
-    m_setAsideLog = log.setAside;
-    if (!readOnly && !log.problems.isEmpty()) {
-        const QStringList lines = log.problems.split(u'\n');
-        const QString shown = lines.mid(0, 5).join(u'\r') + (lines.size() > 5 ? QStringLiteral("\r...") : QString());
-        throw objdb::error(objdb::NotADatabase, kSource,
-                           QStringLiteral("Il database < %1 > è danneggiato e non viene modificato: usare "
-                                          "\"Recupera Database\" nelle opzioni.\r\r%2")
-                               .arg(path, shown));
+    m_setAsideWork.clear();
+    objdb::OpenedFile opened;
+    try {
+        opened = objdb::OpenDatabaseFile(path, fileAccess(), readOnly, false);
+    } catch (const AppError& e) {
+        // Another program holding the file longer than the busy time: said with what waited.
+        if (e.number == objdb::errorNumber(objdb::Busy))
+            throw objdb::withOperation(e, kSource, QStringLiteral("Impossibile aprire il database %1").arg(path));
+        throw;
     }
+    m_setAsideLog = opened.log.setAside;
+    m_setAsideWork = opened.log.work;
+    m_logTakenIn = opened.log.takenIn;
+    m_rollbackJournal = opened.rollbackJournal;
     // A log the file brings along is part of what is looked at, and stays as it came when
     // the file is refused.
     const bool broughtLog = QFileInfo(path + QStringLiteral("-wal")).size() > 0;
-    m_conn = SqlConnection::open(path, false, readOnly);
+    m_conn = opened.connection;
     m_path = path;
     m_claimed = false;
     try {
-        refuseForeignObjects(readOnly);
-        if (!readOnly) refuseForeignFile();
         applyPragmas();
+        // What a program that died left in its log is now part of the file: looked over
+        // before anything is written on it.
+        if (m_logTakenIn && !readOnly) refuseDamage();
         if (!readOnly) {
             prepareFile();
         } else {
@@ -177,6 +191,9 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
                 : 0;
         }
         m_conn->setBeforeWriteEnds([this] { settleOids(); });
+        // What another program adds to the file while this one has it open is looked at
+        // before this one writes again.
+        m_conn->setSchemaCheck([this] { objdb::RefuseForeignObjects(*m_conn, m_conn->readOnly()); });
         sqlite3_commit_hook(m_conn->handle(), &commitHook, this);
         sqlite3_rollback_hook(m_conn->handle(), &rollbackHook, this);
     } catch (const AppError& e) {
@@ -186,6 +203,9 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
         // Another program holding the file longer than the busy time: said with what waited.
         if (e.number == objdb::errorNumber(objdb::Busy))
             throw objdb::withOperation(e, kSource, QStringLiteral("Impossibile aprire il database %1").arg(path));
+        // Damage met on the way: the file is not written.
+        if (e.number == objdb::errorNumber(objdb::Damaged) && !readOnly)
+            throw objdb::DamagedFileError(path, {e.description});
         throw;
     } catch (...) {
         m_conn->close();
@@ -196,51 +216,17 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
 
 void DBEngine::applyPragmas()
 {
-    // Log, cache and map as ConnectionSettings.cpp says why.
-    if (!objdb::ApplyConnectionSettings(m_conn->handle(), !m_conn->readOnly()))
-        m_conn->fail(sqlite3_errcode(m_conn->handle()), QStringLiteral("PRAGMA"));
-    // How long a change waits for another program's change to end before it is given up with
-    // a message. Counters sharing the file (multi-user) hold it for a document at a time when
-    // transactions are on; a single user's file meets only the program's own copies and tools.
-    m_conn->setBusyTimeout(m_accessMode == kAccessMultiUser ? 30000 : 10000);
+    m_conn->setBusyTimeout(objdb::BusyWaitFor(fileAccess()));
     m_conn->execScript(
         QStringLiteral("PRAGMA query_only=%1").arg(m_accessMode == kAccessReadOnly || m_conn->readOnly() ? 1 : 0));
 }
 
-// Before a single statement of the program runs on the file: whatever someone else's
-// schema declares would run with it (ForeignObjects.h).
-void DBEngine::refuseForeignObjects(bool readOnly)
+void DBEngine::refuseDamage()
 {
-    const std::vector<objdb::ForeignObject> found = objdb::FindForeignObjects(m_conn->handle());
-    if (found.empty()) return;
-    // The repair takes them out of the files it repairs: the working file and the backup one.
-    const QString hint
-        = readOnly ? QString() : QStringLiteral(".\r\rPer eliminarli usare \"Recupera Database\" nelle opzioni.");
-    throw objdb::ForeignObjectsError(m_path, found, hint);
-}
-
-// A file with tables but none of the library's own is some other program's database: adding
-// the declared tables to it would mix two programs' data in one file without a word.
-void DBEngine::refuseForeignFile()
-{
-    SqlConnection& c = *m_conn;
-    QStringList tables;
-    auto st = c.prepare(
-        QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite!_%' ESCAPE '!' "
-                       "ORDER BY name"));
-    bool ours = false;
-    while (st.next()) {
-        tables << st.text(0);
-        ours = ours || tables.last().startsWith(QLatin1String("_objdb"), Qt::CaseInsensitive);
-    }
-    if (tables.isEmpty() || ours) return;
-    const QString shown = tables.size() > 5 ? tables.mid(0, 5).join(QStringLiteral(", ")) + QStringLiteral(", ...")
-                                            : tables.join(QStringLiteral(", "));
-    throw objdb::error(
-        objdb::ForeignFile, kSource,
-        QStringLiteral("Il file < %1 > contiene tabelle di un altro programma (%2): non è un archivio di "
-                       "questo programma e non viene modificato")
-            .arg(m_path, shown));
+    QStringList problems;
+    auto st = m_conn->prepare(QStringLiteral("PRAGMA quick_check"));
+    while (st.next()) problems << st.text(0);
+    if (problems != QStringList {QStringLiteral("ok")}) throw objdb::DamagedFileError(m_path, problems);
 }
 
 // The library's own tables (made once, in a new file), and the OID prefix when the file is the
@@ -280,7 +266,25 @@ void DBEngine::claimForWriting()
     if (m_claimed || !m_conn || !m_conn->isOpen() || m_conn->readOnly()) return;
     settleSite();
     registerConnection();
+    // From its first change in "Multiutente" on, the file says it is shared: no program opens
+    // it with the write-ahead log while another computer may still work on it.
+    if (m_rollbackJournal && m_accessMode == kAccessMultiUser) objdb::SetMarkedShared(*m_conn, true);
     m_claimed = true;
+}
+
+bool DBEngine::MarkedShared() const { return IsOpen() && objdb::MarkedShared(*m_conn); }
+
+void DBEngine::ForgetSharing()
+{
+    if (!IsOpen() || IsReadOnly()) return;
+    const QString sp = m_conn->openSavepoint(true);
+    try {
+        objdb::SetMarkedShared(*m_conn, false);
+        m_conn->releaseSavepoint(sp);
+    } catch (...) {
+        m_conn->rollbackSavepoint(sp);
+        throw;
+    }
 }
 
 void DBEngine::registerConnection()

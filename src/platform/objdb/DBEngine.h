@@ -10,6 +10,9 @@
 
 class SqlConnection;
 class itfNotifyEvent;
+namespace objdb {
+enum class FileAccess;
+}
 
 // The rows of a query run through the engine's connection.
 struct QueryResult {
@@ -58,10 +61,24 @@ public:
     // empty when it found none. A file that fails SQLite's quick check with its own log is
     // not opened for writing: OpenDatabase raises NotADatabase and the file stays as it was.
     QString SetAsideLog() const { return m_setAsideLog; }
+    // What that log held, as the operator reads it (files/LogContents.h).
+    QString SetAsideWork() const { return m_setAsideWork; }
+    // Whether the opening found a log nobody held that is the file's own (a program that
+    // died): SQLite took its work into the file.
+    bool LogTakenIn() const { return m_logTakenIn; }
+    // Whether the file is worked with the rollback journal (files/FileOpening.h): opened in
+    // "Multiutente", in a folder on a network file system, or marked shared by such an opening.
+    bool RollbackJournal() const { return m_rollbackJournal; }
+    // The file's own mark that a program opened it in "Multiutente"; forgotten when the
+    // operator says that no other computer uses the file any more (the next opening in
+    // "Normale" then works it with the write-ahead log again).
+    bool MarkedShared() const;
+    void ForgetSharing();
 
     // Read only (2) opens the file read-only, also when the file is open already (it is
-    // opened again; not inside a transaction). Set it before OpenDatabase for a file the
-    // program may not write.
+    // opened again; not inside a transaction). Set it before OpenDatabase: the mode decides
+    // the journal the file is opened with (files/FileOpening.h), and a change of it on an open
+    // file takes effect at the next opening but for read only.
     virtual void SetAccessMode(int mode);
     int AccessMode() const { return m_accessMode; }
     // With UseTransaction off, BeginTransaction/CommitTransaction/RollbackTransaction do
@@ -103,9 +120,9 @@ public:
 
 private:
     void applyPragmas();
+    objdb::FileAccess fileAccess() const;
+    void refuseDamage();
     bool wantsReadOnly() const { return m_openMode == kReadOnlyOpen || m_accessMode == kAccessReadOnly; }
-    void refuseForeignObjects(bool readOnly);
-    void refuseForeignFile();
     void prepareFile();
     void settleSite();
     void registerConnection();
@@ -114,6 +131,9 @@ private:
     std::unique_ptr<EngineConnection> m_connection;
     QString m_path;
     QString m_setAsideLog;
+    QString m_setAsideWork;
+    bool m_logTakenIn = false;
+    bool m_rollbackJournal = false;
     int m_openMode = 3;
     int m_accessMode = kAccessSingle;
     bool m_useTransaction = false;

@@ -27,6 +27,7 @@ enum ErrorCode : int32_t {
     NewerFile = 0x1011,   // a file whose tables a later version of the program declared
     ForeignSchema = 0x1012,   // a file holding triggers, views or other code the library did not write
     Incomplete = 0x1013,   // a call failed after it wrote, within an operation undone only whole
+    Damaged = 0x1014,   // SQLite found the file damaged as it read or wrote it
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);

@@ -1,9 +1,13 @@
 #include "SqlConnection.h"
 #include "base/Currency.h"
 #include "objdb/files/ConnectionSettings.h"
+#include "objdb/files/FileLook.h"
 #include "objdb/files/DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -53,7 +57,25 @@ std::shared_ptr<SqlConnection> SqlConnection::open(const QString& path, bool cre
         c->scalar(QStringLiteral("PRAGMA schema_version"));
     }
     RegisterJetFunctions(c->m_db);
+    objdb::CountOpenConnection(path, 1);
+    sqlite3_busy_handler(c->m_db, &SqlConnection::busyHandler, c.get());
     return c;
+}
+
+int SqlConnection::busyHandler(void* self, int count)
+{
+    auto* c = static_cast<SqlConnection*>(self);
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    if (count == 0) c->m_busyWaitStarted = clock.elapsed();
+    const qint64 waited = clock.elapsed() - c->m_busyWaitStarted;
+    if (waited >= c->m_busyTimeout) return 0;
+    ++c->m_busyWaits;
+    // Short waits first, as another program's change mostly ends soon; never past the time.
+    static const int steps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const int step = steps[std::min<int>(count, int(std::size(steps)) - 1)];
+    QThread::msleep(ulong(std::min<qint64>(step, c->m_busyTimeout - waited)));
+    return 1;
 }
 
 void SqlConnection::connect()
@@ -86,10 +108,12 @@ SqlConnection::~SqlConnection() { close(); }
 void SqlConnection::close()
 {
     if (!m_db && m_qtName.isEmpty()) return;
+    if (m_db) objdb::CountOpenConnection(m_path, -1);
     finalizeAll();
     m_db = nullptr;
     m_openSavepoints = 0;
     m_writing = false;
+    m_stampPending = false;
     m_lockStatement = QString();
     // Buffers read before stand for nothing now.
     m_lastUnnamedWrite = ++m_events;
@@ -152,6 +176,7 @@ void SqlConnection::fail(int rc, const QString&) const
         throw objdb::error(objdb::ReadOnly, kSource, QStringLiteral("Database aperto in sola lettura"));
     case SQLITE_NOTADB:
         throw objdb::error(objdb::NotADatabase, kSource, QStringLiteral("Il file %1 non è un database").arg(m_path));
+    case SQLITE_CORRUPT: throw objdb::error(objdb::Damaged, kSource, text);
     default: throw objdb::error(objdb::SqlFailed, kSource, text);
     }
 }
@@ -221,6 +246,7 @@ void SqlConnection::execScript(const QString& sql)
     if (!m_db) throw objdb::error(objdb::NotOpen, kSource, QStringLiteral("Database non aperto"));
     char* err = nullptr;
     ++m_writeCount;
+    if (m_stampPending) stampFile();
     int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &err);
     if (err) sqlite3_free(err);
     if (rc != SQLITE_OK) fail(rc, sql);
@@ -283,31 +309,130 @@ QString SqlConnection::openSavepoint(bool write)
     // at once instead of waiting. So the lock is taken first, by a write that changes nothing:
     // the savepoint stays the transaction itself (BEGIN IMMEDIATE and a savepoint inside it
     // would make every page the operation changes be copied aside as well).
-    if (m_lockStatement.isNull())
-        m_lockStatement = tableExists(QStringLiteral("_objdb_meta"))
-            ? QStringLiteral("DELETE FROM \"_objdb_meta\" WHERE 0")
-            : QStringLiteral("");
+    (void)changesAlone();   // settles the statement that takes the lock
+    takeWriteLock(sp.name);
     try {
-        if (m_lockStatement.isEmpty()) {
-            static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
-            prepare(begin).exec();
-            prepare(sp.open).exec();
-        } else {
-            prepare(sp.open).exec();
-            prepare(m_lockStatement).exec();
-        }
+        checkBeforeWrite();
     } catch (const AppError&) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
     ++m_openSavepoints;
     m_writing = true;
+    // The stamp moves with the first statement that writes: an operation that ends up writing
+    // nothing leaves the file untouched.
+    m_stampPending = m_stamps;
     // Row buffers read before the lock may hold what another program has changed since.
     objdb::endFreshEpoch();
     // The file's version moves with every commit, this connection's own too; it stands where
     // this connection's last write left it unless another connection committed since.
     if (fileVersion() != m_versionAfterOwnWrite) m_lastOthersCommit = ++m_events;
     return sp.name;
+}
+
+void SqlConnection::takeWriteLock(const QString& savepoint)
+{
+    const SavepointTexts& sp = savepointTexts(depthOf(savepoint));
+    QElapsedTimer waited;
+    waited.start();
+    for (int attempt = 0;; ++attempt) {
+        const quint64 waitsBefore = m_busyWaits;
+        try {
+            if (m_lockStatement.isEmpty()) {
+                static const QString begin = QStringLiteral("BEGIN IMMEDIATE");
+                prepare(begin).exec();
+                prepare(sp.open).exec();
+            } else {
+                prepare(sp.open).exec();
+                prepare(m_lockStatement).exec();
+            }
+            return;
+        } catch (const AppError& e) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            // SQLite refuses some locks without waiting: a program that holds the file's write
+            // lock and waits for this one's readers to go would wait for ever on a reader that
+            // waited for it. Holding nothing now, the operation starts again, as a wait would,
+            // until the wait's time is over; a read of this connection still under way cannot
+            // end here, and the operation ends as a wait in vain does, nothing of it written.
+            const bool refusedAtOnce = e.number == objdb::errorNumber(objdb::Busy) && m_busyWaits == waitsBefore;
+            if (!refusedAtOnce || readingNow() || waited.elapsed() >= m_busyTimeout) throw;
+            QThread::msleep(ulong(std::min(5 + 5 * attempt, 50)));
+        }
+    }
+}
+
+bool SqlConnection::changesAlone()
+{
+    if (m_openSavepoints > 0 || inTransaction() || m_readOnly) return false;
+    if (m_lockStatement.isNull()) {
+        m_stamps = tableExists(QStringLiteral("_objdb_meta"));
+        m_lockStatement = m_stamps ? QStringLiteral("DELETE FROM \"_objdb_meta\" WHERE 0") : QStringLiteral("");
+    }
+    return m_stamps;
+}
+
+bool SqlConnection::readingNow() const
+{
+    for (sqlite3_stmt* st = sqlite3_next_stmt(m_db, nullptr); st; st = sqlite3_next_stmt(m_db, st))
+        if (sqlite3_stmt_busy(st)) return true;
+    return false;
+}
+
+void SqlConnection::checkBeforeWrite()
+{
+    if (!m_stopped.isEmpty()) throw objdb::error(objdb::ReadOnly, kSource, m_stopped);
+    if (m_rollbackJournal) {
+        static const QString mode = QStringLiteral("PRAGMA journal_mode");
+        if (scalar(mode).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0) {
+            // Another program turned the file to the write-ahead log, whose index other
+            // computers do not share: writing on would break the file for both.
+            m_stopped = QStringLiteral("Il database < %1 > è stato aperto in modo \"Normale (monoutente)\" da un altro "
+                                       "programma mentre questo lo usava in modo condiviso: per non danneggiarlo, "
+                                       "nessuna modifica viene più registrata. Chiudere il programma e riaprirlo.")
+                            .arg(m_path);
+            throw objdb::error(objdb::ReadOnly, kSource, m_stopped);
+        }
+    }
+    if (m_schemaCheck) {
+        static const QString version = QStringLiteral("PRAGMA schema_version");
+        const qint64 now = scalar(version).toLongLong();
+        if (now != m_schemaVersion) {
+            m_schemaCheck();
+            m_schemaVersion = now;
+        }
+    }
+}
+
+// The file's stamp moves on with every change, before anything else of it is written, so that
+// the change's log holds the file's header as it was and as it will be (files/LogContents.h),
+// and a rollback journal holds page 1 as its first page.
+void SqlConnection::stampFile()
+{
+    if (!m_stampPending || !m_writing) return;
+    m_stampPending = false;
+    m_stampedAt = m_openSavepoints;
+    static const QString read = QStringLiteral("PRAGMA user_version");
+    const qint32 current = qint32(scalar(read).toLongLong());
+    qint32 next = 0;
+    // Drawn from the system: two processes (a program and the one it forked) never share them.
+    while (next == 0 || next == current) next = qint32(QRandomGenerator::system()->generate());
+    const QByteArray sql
+        = QStringLiteral("PRAGMA application_id=%1; PRAGMA user_version=%2").arg(current).arg(next).toUtf8();
+    const int rc = sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) fail(rc, QString::fromUtf8(sql));
+}
+
+// A rollback to a savepoint opened before the stamp moved takes the stamp back too: the
+// transaction's next write moves it again.
+void SqlConnection::stampUndoneTo(int depth)
+{
+    if (m_writing && m_stamps && !m_stampPending && depth <= m_stampedAt) m_stampPending = true;
+}
+
+void SqlConnection::setSchemaCheck(std::function<void()> check)
+{
+    m_schemaCheck = std::move(check);
+    m_schemaVersion = m_db && m_schemaCheck ? scalar(QStringLiteral("PRAGMA schema_version")).toLongLong() : -1;
 }
 
 void SqlConnection::releaseSavepoint(const QString& name)
@@ -322,6 +447,7 @@ void SqlConnection::releaseSavepoint(const QString& name)
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
             m_openSavepoints = 0;
             m_writing = false;
+            m_stampPending = false;
             m_versionAfterOwnWrite = fileVersion();
         }
         throw;
@@ -329,6 +455,7 @@ void SqlConnection::releaseSavepoint(const QString& name)
     --m_openSavepoints;
     if (m_openSavepoints > 0 || !m_writing) return;
     m_writing = false;
+    m_stampPending = false;
     if (inTransaction()) {
         // Begun with BEGIN IMMEDIATE: never left open holding the lock.
         try {
@@ -359,6 +486,7 @@ void SqlConnection::rollbackSavepoint(const QString& name)
     try {
         const SavepointTexts& sp = savepointTexts(depthOf(name));
         prepare(sp.rollback).exec();
+        stampUndoneTo(depthOf(name));
         const bool ends = m_openSavepoints == 0 && m_writing;
         bool keep = false;
         if (ends && m_beforeWriteEnds) {
@@ -370,6 +498,7 @@ void SqlConnection::rollbackSavepoint(const QString& name)
         prepare(sp.release).exec();
         if (ends) {
             m_writing = false;
+            m_stampPending = false;
             // Rolled back to the start: what is left to commit is what the hook wrote.
             if (inTransaction() && (!keep || sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK))
                 sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -380,6 +509,7 @@ void SqlConnection::rollbackSavepoint(const QString& name)
         sqlite3_exec(m_db, a.constData(), nullptr, nullptr, nullptr);
         m_openSavepoints = 0;
         m_writing = false;
+        m_stampPending = false;
         m_versionAfterOwnWrite = fileVersion();
     }
 }
@@ -390,11 +520,13 @@ void SqlConnection::rollbackToSavepoint(const QString& name)
     // Never throws, as rollbackSavepoint.
     try {
         prepare(savepointTexts(depthOf(name)).rollback).exec();
+        stampUndoneTo(depthOf(name));
     } catch (const AppError&) {
         QByteArray a = (QStringLiteral("ROLLBACK; ")).toUtf8();
         sqlite3_exec(m_db, a.constData(), nullptr, nullptr, nullptr);
         m_openSavepoints = 0;
         m_writing = false;
+        m_stampPending = false;
     }
 }
 
@@ -431,8 +563,8 @@ bool SqlConnection::unchangedSince(const QString& table, quint64 stamp)
 void SqlConnection::setBusyTimeout(int milliseconds)
 {
     if (!m_db) throw objdb::error(objdb::NotOpen, kSource, QStringLiteral("Database non aperto"));
-    sqlite3_busy_timeout(m_db, milliseconds);
     m_busyTimeout = std::max(milliseconds, 0);
+    sqlite3_busy_handler(m_db, &SqlConnection::busyHandler, this);
 }
 
 bool SqlConnection::tableExists(const QString& table)
@@ -532,7 +664,25 @@ SqlConnection::Stmt& SqlConnection::Stmt::reset()
 
 int SqlConnection::Stmt::exec()
 {
-    if (!sqlite3_stmt_readonly(m_st)) ++m_conn->m_writeCount;
+    if (!sqlite3_stmt_readonly(m_st)) {
+        ++m_conn->m_writeCount;
+        // A change made outside any operation is one all the same: it stands on a savepoint of
+        // its own, so that it moves the file's stamp as every change does.
+        if (m_conn->changesAlone()) {
+            const QString sp = m_conn->openSavepoint(true);
+            try {
+                m_conn->stampFile();
+                while (next()) { }
+                const int changed = sqlite3_changes(m_conn->m_db);
+                m_conn->releaseSavepoint(sp);
+                return changed;
+            } catch (...) {
+                m_conn->rollbackSavepoint(sp);
+                throw;
+            }
+        }
+        m_conn->stampFile();
+    }
     while (next()) { }
     return sqlite3_changes(m_conn->m_db);
 }

@@ -115,6 +115,14 @@ public:
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
 
+    // The file is worked with the rollback journal (files/FileOpening.h): found turned to the
+    // write-ahead log by another program meanwhile, it is written no more by this connection.
+    void setRollbackJournal(bool on) { m_rollbackJournal = on; }
+    // Looks at the file's objects again when its schema changed since this connection last
+    // looked (another program's structure update, or something it added): run under the write
+    // lock before the first statement of a change, and refusing the change by raising.
+    void setSchemaCheck(std::function<void()> check);
+
     bool tableExists(const QString& table);
     // Stored columns of a table: name and declared type, in storage order.
     std::vector<std::pair<QString, QString>> tableColumns(const QString& table);
@@ -140,6 +148,15 @@ private:
     void accountChanges();   // rows written that no noteWrite named: every table changed
     void finalizeAll();
 
+    void takeWriteLock(const QString& savepoint);
+    void checkBeforeWrite();
+    void stampFile();
+    void stampUndoneTo(int depth);
+    bool readingNow() const;
+    // A change is to be made outside any transaction of the library's, on a file it stamps.
+    bool changesAlone();
+    static int busyHandler(void* self, int count);
+
     QString m_path;
     QString m_qtName;
     QSqlDatabase m_qt;
@@ -149,6 +166,15 @@ private:
     bool m_writing = false;   // the outermost savepoint began a write transaction
     std::function<void()> m_beforeWriteEnds;
     int m_busyTimeout = 0;
+    quint64 m_busyWaits = 0;   // times SQLite waited for another program's lock
+    qint64 m_busyWaitStarted = 0;
+    bool m_rollbackJournal = false;
+    QString m_stopped;   // why this connection writes no more
+    std::function<void()> m_schemaCheck;
+    qint64 m_schemaVersion = -1;
+    bool m_stamps = false;   // the file is one of the library's: every change moves its stamp
+    bool m_stampPending = false;   // a write transaction that has not moved the stamp yet
+    int m_stampedAt = 0;   // the savepoints open when it moved
     QString m_lockStatement;   // a write that changes nothing (null: not known yet)
     quint64 m_writeCount = 0;
     quint64 m_events = 1;

@@ -289,9 +289,10 @@ void ShopDefinition::Define(DatabaseDefinition& d)
     d.AddTable(std::make_shared<Ciclo>());
 }
 
-Shop::Shop(const QString& path, itfNotifyEvent* sink)
+Shop::Shop(const QString& path, itfNotifyEvent* sink, int access)
 {
     engine = std::make_shared<DBEngine>();
+    engine->SetAccessMode(access);
     if (!QFileInfo::exists(path)) engine->CreateDatabase(3, path);
     engine->OpenDatabase(3, path);
     db = LibraryGlobal::NewDatabase(std::make_shared<ShopDefinition>(), "test", sink);

@@ -41,7 +41,8 @@ public:
 
 // A database file opened and declared from the fixture definition.
 struct Shop {
-    explicit Shop(const QString& path, itfNotifyEvent* sink = nullptr);
+    // `access`: the engine's access mode the file is opened in (DBEngine::kAccessSingle...).
+    explicit Shop(const QString& path, itfNotifyEvent* sink = nullptr, int access = 0);
     std::shared_ptr<DBEngine> engine;
     std::shared_ptr<Database> db;
     std::unique_ptr<TableData> select(const QString& table, const QString& condition = QString(),

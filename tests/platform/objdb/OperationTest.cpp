@@ -116,8 +116,8 @@ TEST(ObjDbOperation, ACommitTheFileRefusesLeavesNoTransactionOpen)
     Shop s(newDatabasePath("operation-commit-refused"));
     Lines l(s);
     s.engine->sql().execScript(
-        "PRAGMA foreign_keys = ON; CREATE TABLE commitParent (id INTEGER PRIMARY KEY); "
-        "CREATE TABLE commitRefused (p INTEGER REFERENCES commitParent(id) DEFERRABLE INITIALLY DEFERRED); "
+        "PRAGMA foreign_keys = ON; CREATE TEMP TABLE commitParent (id INTEGER PRIMARY KEY); "
+        "CREATE TEMP TABLE commitRefused (p INTEGER REFERENCES commitParent(id) DEFERRABLE INITIALLY DEFERRED); "
         "CREATE TEMP TRIGGER refuse AFTER INSERT ON Riga BEGIN INSERT INTO commitRefused VALUES (1); END");
     s.engine->BeginWholeTransaction();
     l.add(2);

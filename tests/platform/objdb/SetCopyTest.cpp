@@ -203,12 +203,13 @@ TEST(ObjDbSetCopy, ACopyStoppedOrRefusedLeavesTheDestinationAsItWas)
                          ->CopyRowsTo(w.documents, *to.db->Tables().Item("Documento"), &stop, true));
         // A rule of the destination the source does not know (one customer at most): the copy
         // row by row is the judge, and refuses.
-        to.engine->sql().execute("CREATE UNIQUE INDEX Solo ON Cliente (Nome IS NOT NULL)");
+        to.engine->sql().execute("CREATE TEMP TRIGGER Solo BEFORE INSERT ON main.Cliente WHEN (SELECT count(*) FROM "
+                                 "main.Cliente) > 0 BEGIN SELECT RAISE(ABORT, 'un cliente solo'); END");
         EXPECT_THROW((void)from.db->Tables().Item("Cliente")->CopyRowsTo(
                          {oidOf(from, "Cliente", "Nome = 'Verdi'"), oidOf(from, "Cliente", "Nome = 'Rossi'")},
                          *to.db->Tables().Item("Cliente"), nullptr, true),
                      AppError);
-        to.engine->sql().execute("DROP INDEX Solo");
+        to.engine->sql().execute("DROP TRIGGER temp.Solo");
     }
     EXPECT_EQ(contents(backup), before);
 }

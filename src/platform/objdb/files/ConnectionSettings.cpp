@@ -31,14 +31,18 @@ const ConnectionSettings& DefaultConnectionSettings()
 // A connection that cannot write has no such copies and keeps SQLite's default.
 const char* TemporaryStorage(bool mayWrite) { return mayWrite ? "MEMORY" : "DEFAULT"; }
 
-bool ApplyConnectionSettings(sqlite3* db, bool mayWrite)
+bool ApplyConnectionSettings(sqlite3* db, bool mayWrite, bool rollbackJournal)
 {
     const ConnectionSettings& s = DefaultConnectionSettings();
     std::string sql;
-    if (mayWrite) sql += "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ";
+    if (mayWrite)
+        sql += rollbackJournal ? "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                               : "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; ";
     sql += std::string("PRAGMA temp_store=") + TemporaryStorage(mayWrite) + "; ";
     sql += "PRAGMA foreign_keys=OFF; PRAGMA cache_size=-" + std::to_string(s.cacheKiB)
-        + "; PRAGMA mmap_size=" + std::to_string(s.mmapBytes) + ";";
+        + "; PRAGMA mmap_size=" + std::to_string(rollbackJournal ? 0 : s.mmapBytes) + ";";
+    // Damage SQLite can see in a page as it reads it is refused at once, not written over.
+    sql += "PRAGMA cell_size_check=ON;";
     return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The settings every connection of the library opens a database file with: the log, the
+// The settings every connection of the library opens a database file with: the journal, the
 // page cache, the memory map. One place, so that anything measured beside the library (a
 // plain SQLite reference doing the same work) can open its file exactly as the library does.
 #include <cstdint>
@@ -19,10 +19,12 @@ const ConnectionSettings& DefaultConnectionSettings();
 // says why).
 const char* TemporaryStorage(bool mayWrite);
 
-// Applies them to an open connection: write-ahead log with synchronous=NORMAL where the
-// connection may write, foreign keys off (the library keeps references itself), the
-// temporary storage, the cache and the map. Returns false when SQLite refused one of them.
-bool ApplyConnectionSettings(sqlite3* db, bool mayWrite);
+// Applies them to an open connection: foreign keys off (the library keeps references itself),
+// the temporary storage, the cache and the memory map; where the connection may write, the
+// write-ahead log with synchronous=NORMAL. A file other computers may open (`rollbackJournal`)
+// has the rollback journal with every write synced instead, and no map: another computer's
+// writes reach no map of this one. Returns false when SQLite refused one of them.
+bool ApplyConnectionSettings(sqlite3* db, bool mayWrite, bool rollbackJournal);
 
 // Set on every connection to a database file, before its first statement: a file is data,
 // never code. SQLite's defensive mode keeps a statement from rewriting the file's schema or
