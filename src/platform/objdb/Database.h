@@ -141,6 +141,10 @@ private:
     void checkStoredTables(DBEngine& engine);
     void refuseNewerTables(DBEngine& engine);
     void addTable(std::unique_ptr<objdb::TableSchema> schema);
+    // Stored rows repeat the key of the unique index `index` (keyValues: what it keys on): the
+    // rows are named for the operator once the opening is done, once for the file.
+    void noteRepeats(SqlConnection& c, const objdb::TableSchema& t, const QString& index, const QStringList& keyValues,
+                     bool emptyIsValue);
 
     std::shared_ptr<itfDefDatabase> m_definition;
     std::unique_ptr<DatabaseDefinition> m_declared;
@@ -162,6 +166,7 @@ private:
     std::unique_ptr<objdb::LruCache<JetPieces>> m_translations;
     std::unique_ptr<objdb::TableSchema> m_connectionsSchema;
     std::unique_ptr<TableObject> m_connectionsTable;
+    std::vector<std::pair<QString, QString>> m_repeatsToTell;   // (table, text)
 };
 
 // The library's entry points.
