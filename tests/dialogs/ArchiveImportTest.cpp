@@ -334,3 +334,93 @@ TEST_F(ArchiveImportTest, AnArchiveHoldingCodeOrValuesNoFieldTakesIsRefused)
         expectArchiveUntouched();
     }
 }
+
+namespace {
+// Articles as an earlier version declared them: no code.
+class ArticoliSenzaCodice : public itfDefTable, public itfSetData {
+public:
+    QString TableName() const override { return QStringLiteral("Articoli"); }
+    void DefineIdentity(TableIdentity& id) override
+    {
+        id.Caption = "Articoli";
+        id.Version = 1;
+    }
+    void DefineStructure(FieldDefinitions& f, IndexDefinitions&, ReferenceDefinitions& r) override
+    {
+        f.AddField("Descrizione", FieldType::Text, 60, 0, 0, -100, -100, -100, -1);
+        f.AddField("Prezzo", FieldType::Currency, 0, 0, 0, -100, -100, -100, -1);
+        r.AddReference("Unita", "Unita", false, false, "Codice", "Descrizione");
+    }
+    itfSetData* DefineDefaultData() override { return this; }
+};
+
+class EarlierShop : public itfDefDatabase {
+public:
+    void Define(DatabaseDefinition& d) override
+    {
+        d.AddTable(std::make_shared<smallshop::Unita>());
+        d.AddTable(std::make_shared<ArticoliSenzaCodice>());
+    }
+};
+}   // namespace
+
+// An archive whose articles lack the code (declared without it, or its column taken out of
+// the file) is imported: the field is added to the private copy before the rows are read, the
+// rows come in without a code, and the archive stays as it was.
+TEST_F(ArchiveImportTest, AnArchiveWithoutTheKeyFieldIsImportedWithTheFieldEmpty)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    } cases[] = {
+        {"declared without it",
+         [](const QString& path) {
+             auto engine = std::make_shared<DBEngine>();
+             engine->CreateDatabase(3, path);
+             engine->OpenDatabase(3, path);
+             auto db = LibraryGlobal::NewDatabase(std::make_shared<EarlierShop>(), QStringLiteral("earlier"), nullptr);
+             db->AttachEngine(engine);
+             db->Tables()
+                 .Item(QStringLiteral("Articoli"))
+                 ->Select()
+                 ->AddRow({"Descrizione", QStringLiteral("Quaderno senza codice"), "Prezzo",
+                           QVariant::fromValue(Currency::fromUnits(12500))});
+             db.reset();
+             engine->Close();
+         }},
+        {"its column taken out",
+         [](const QString& path) {
+             {
+                 smallshop::Shop shop(path);
+                 shop.article(QStringLiteral("Z9"), QStringLiteral("Quaderno senza codice"),
+                              Currency::fromUnits(12500));
+             }
+             plantIn(path, QStringLiteral("DROP INDEX \"Articoli$Codice\"; ALTER TABLE Articoli DROP COLUMN Codice"));
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = archiveDir + QStringLiteral("/Senza%1.mdb").arg(++n);
+        c.make(path);
+        const QByteArray bytes = readAll(path);
+        const QStringList files = QDir(archiveDir).entryList(QDir::Files);
+        ui->clearLog();
+        ui->addAnswer(QStringLiteral("No"));   // no view
+        ui->addAnswer(QStringLiteral("Yes"));   // confirm
+        EXPECT_TRUE(ImportArchiveData(path, *shown));
+        EXPECT_EQ(
+            ui->prompts(),
+            (QStringList {QStringLiteral("Vuoi visualizzare i dati che verranno importati ?"),
+                          QStringLiteral("Confermi l'importazione ?"), QStringLiteral("OPERAZIONE COMPLETATA.")}));
+        auto imported
+            = working->select(QStringLiteral("Articoli"), QStringLiteral("Descrizione = 'Quaderno senza codice'"));
+        ASSERT_EQ(imported->RowCount(), 1);
+        EXPECT_TRUE(imported->IsFieldNull(QStringLiteral("Codice")));
+        EXPECT_EQ(imported->GetValue(QStringLiteral("Prezzo")).value<Currency>(), Currency::fromUnits(12500));
+        EXPECT_EQ(readAll(path), bytes) << "the archive itself gets no field";
+        EXPECT_EQ(QDir(archiveDir).entryList(QDir::Files), files);
+        EXPECT_FALSE(heldOpen(path));
+        ASSERT_TRUE(imported->DeleteRows());
+    }
+}

@@ -40,6 +40,12 @@ public:
     // declaration and the file are unchanged); FieldDefinition::kSwitchedOff hides it from
     // every window built after. Returns the setting it had; AppError for an unknown field.
     int SetFieldSeeLevel(const QString& field, int level);
+    // Whether the file's table has a column for the field (a declaration alone may name a
+    // field whose column was taken out of the file).
+    bool FieldStored(const QString& field) const;
+    // Adds the field `field` to a table that lacks it, in the file and in the declarations the
+    // file stores: for a table read as stored (OpenStored) from a file open for writing.
+    void AddStoredField(const FieldDefinition& field);
     std::vector<FieldDefinition> Fields() const;
     std::vector<ReferenceDefinition> References() const;
     const ReferenceDefinition* GetReference(const QString& name) const;
