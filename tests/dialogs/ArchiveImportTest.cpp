@@ -424,3 +424,58 @@ TEST_F(ArchiveImportTest, AnArchiveWithoutTheKeyFieldIsImportedWithTheFieldEmpty
         ASSERT_TRUE(imported->DeleteRows());
     }
 }
+
+// The units each file made for itself are the same units in both: importing the archive's
+// units brings its own unit along and leaves the working file's as they are; a unit both files
+// were given by hand under the same code is still another row, refused.
+TEST_F(ArchiveImportTest, TheRowsEachFileMadeForItselfAreMatchedAndTheOthersComeIn)
+{
+    {
+        smallshop::Shop archive(archivePath);
+        archive.select(QStringLiteral("Unita"))
+            ->AddRow({"Codice", QStringLiteral("LT"), "Descrizione", QStringLiteral("Litri")});
+        plantIn(archivePath, QStringLiteral("UPDATE Unita SET Descrizione = 'Chili' WHERE Codice = 'KG'"));
+    }
+    const auto units = [this] {
+        QStringList out;
+        auto rows = working->select(QStringLiteral("Unita"), QString(), QStringLiteral("Codice"));
+        for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(rows->GetOID())
+                       .arg(rows->GetText(QStringLiteral("Codice")), rows->GetText(QStringLiteral("Descrizione")));
+        return out;
+    };
+    const QStringList before = units();
+    ASSERT_EQ(before.size(), 2);
+    shown = working->select(QStringLiteral("Unita"));
+    ui->addAnswer(QStringLiteral("No"));
+    ui->addAnswer(QStringLiteral("Yes"));
+    EXPECT_TRUE(ImportArchiveData(archivePath, *shown));
+    ASSERT_FALSE(ui->prompts().isEmpty());
+    EXPECT_EQ(ui->prompts().last(), QStringLiteral("OPERAZIONE COMPLETATA."));
+    const QStringList after = units();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[0]) << "the working file's KG, as it was";
+    EXPECT_TRUE(after[1].endsWith(QStringLiteral(" LT Litri")));
+    EXPECT_EQ(after[2], before[1]) << "the working file's PZ, as it was";
+
+    working->select(QStringLiteral("Unita"))
+        ->AddRow({"Codice", QStringLiteral("mt"), "Descrizione", QStringLiteral("Metri")});
+    {
+        smallshop::Shop archive(archivePath);
+        archive.select(QStringLiteral("Unita"))
+            ->AddRow({"Codice", QStringLiteral("MT"), "Descrizione", QStringLiteral("Metri lineari")});
+    }
+    const QStringList withMetres = units();
+    ui->clearLog();
+    ui->addAnswer(QStringLiteral("No"));
+    ui->addAnswer(QStringLiteral("Yes"));
+    ui->addAnswer(QStringLiteral("Yes"));   // the details of the error
+    QString details;
+    setErrorWindowPresenter([&](const QString&, const QString& text) { details = text; });
+    EXPECT_FALSE(ImportArchiveData(archivePath, *shown));
+    setErrorWindowPresenter(nullptr);
+    EXPECT_TRUE(details.contains(QString::fromUtf8("Il valore < Codice = MT > è già presente in < Unità di misura >")))
+        << details.toStdString();
+    EXPECT_EQ(units(), withMetres);
+}

@@ -246,12 +246,22 @@ bool ImportArchiveData(const QString& path, TableData& target, QWidget* window, 
         }
 
         ShowProgressWindow(QStringLiteral("Importazione <") + caption + QStringLiteral(" > in corso..."), mainWidget());
+        // The rows each file made for itself (its walk-in customer, its units) are the same
+        // rows in both: the working file's own stays as it is, with what hangs from it, and
+        // the archive's is neither copied over it nor refused.
+        std::unique_ptr<TableData> others;
+        if (const QHash<qint64, qint64> own = sourceTable->RowsEveryFileMakesIn(*targetTable); !own.isEmpty()) {
+            QStringList notOwn;
+            for (auto it = own.cbegin(); it != own.cend(); ++it) notOwn << QStringLiteral("OID <> %1").arg(it.key());
+            others = sourceTable->Select(notOwn.join(QStringLiteral(" AND ")));
+        }
+        TableData& copying = others ? *others : *source;
         transaction.emplace(*workingEngine);
-        const bool copied = source->CopyRows(target, ProgressWindowTarget());
+        const bool copied = copying.CopyRows(target, ProgressWindowTarget());
         if (copied) {
             // A row the copy matched with another row by a unique value (its code) would
             // overwrite that row: the whole import goes back instead.
-            const QString conflict = FindArchiveImportConflict(*source, target);
+            const QString conflict = FindArchiveImportConflict(copying, target);
             if (!conflict.isEmpty())
                 throw objdb::error(objdb::UniqueViolation, caption,
                                    QStringLiteral("Il valore < ") + conflict + QStringLiteral(" > è già presente in < ")

@@ -8,7 +8,9 @@
 // field gets it, empty, in the private copy before its rows are read. A row whose unique code
 // (or any other unique value) already belongs to another row of the working table, or to
 // another row of the archive, stops the import before anything is copied: importing must not
-// overwrite a different row that happens to share its code.
+// overwrite a different row that happens to share its code. The rows every file makes for
+// itself (each file's walk-in customer, its units) are the same row in both: the working
+// file's stays as it is, and the archive's is not copied.
 #include <QString>
 #include <functional>
 

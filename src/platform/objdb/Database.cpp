@@ -8,6 +8,7 @@
 #include "SqlConnection.h"
 #include "TableObject.h"
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <cmath>
 #include <utility>
 
@@ -403,6 +404,43 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
     event(NotifyAction::DatabaseOpened, m_name, engine->Path());
     // Once the file is open and nothing is held: the operator may take a while to read it.
     for (const auto& [table, text] : std::exchange(m_repeatsToTell, {})) message(table, text);
+}
+
+const Database::StoredRows& Database::RowsOfANewFile()
+{
+    if (m_rowsOfANewFile) return *m_rowsOfANewFile;
+    StoredRows rows;
+    if (m_definition) {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw objdb::error(
+                FileMissing, kSource,
+                QStringLiteral("Impossibile creare la cartella temporanea: %1").arg(folder.errorString()));
+        const QString path = folder.filePath(QStringLiteral("nuovo.mdb"));
+        auto engine = std::make_shared<DBEngine>();
+        engine->CreateDatabase(3, path);
+        engine->OpenDatabase(3, path);
+        try {
+            auto made = LibraryGlobal::NewDatabase(m_definition, m_name, nullptr, m_currency);
+            made->AttachEngine(engine);
+            SqlConnection& c = engine->sql();
+            for (const auto& t : made->schemas()) {
+                if (!c.tableExists(t->name)) continue;
+                auto st = c.prepare(QStringLiteral("SELECT * FROM %1").arg(t->quoted()));
+                while (st.next()) {
+                    QVariantHash row;
+                    for (int i = 0; i < st.columns(); ++i) row.insert(st.columnName(i).toLower(), st.value(i));
+                    rows[t->name.toLower()] << row;
+                }
+            }
+        } catch (...) {
+            engine->Close();
+            throw;
+        }
+        engine->Close();
+    }
+    m_rowsOfANewFile = std::make_unique<StoredRows>(std::move(rows));
+    return *m_rowsOfANewFile;
 }
 
 void Database::noteRepeats(SqlConnection& c, const TableSchema& t, const QString& index, const QStringList& keyValues,

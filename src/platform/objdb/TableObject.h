@@ -1,6 +1,7 @@
 #pragma once
 // One table of a database: its declarations and the way to select its rows.
 #include "Definitions.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -71,6 +72,10 @@ public:
     [[nodiscard]] bool CopyRowsTo(const QList<qint64>& oids, TableObject& target, itfProgress* progress = nullptr,
                                   bool copyRelated = false);
     [[nodiscard]] bool DeleteRows(const QList<qint64>& oids, itfProgress* progress = nullptr);
+    // The rows of this table that `target`'s file holds under other OIDs as rows every new file
+    // makes for itself (each file's own walk-in customer, units, ways of paying): OID here to
+    // OID there, found as a copy finds them.
+    QHash<qint64, qint64> RowsEveryFileMakesIn(TableObject& target) const;
 
     objdb::TableSchema& schema() const { return m_schema; }
 
