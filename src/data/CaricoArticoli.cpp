@@ -41,29 +41,6 @@ double number(const TableData& td, const QString& field) { return td.GetFieldVal
 // A line counts in the stock only while its article has a purchase price.
 bool movesStock(const TableData& td) { return td.GetCurrencyValue(kPrice) > Currency() && !td.IsFieldNull(kQuantity); }
 
-// The average of `article`'s stock of `without` units once the line `line`, that brought
-// `quantity` units for `amount`, is taken out of it: what the article's other loads cost over
-// their quantity. Taking the line's share out of an average kept to four decimals would
-// drift (ten units left, all bought at 1.00, would come back at 0.9999). Without other loads
-// (the stock was typed, or its loads archived) the line's share leaves the stock's value.
-// Empty when nothing is left to average, or when what was sold since leaves too little value
-// to take the line out.
-std::optional<Currency> withoutLine(TableData& td, qint64 article, qint64 line, Currency average, double without,
-                                    double quantity, Currency amount)
-{
-    if (without <= 0) return std::nullopt;
-    auto others = td.OpenQuery(QStringLiteral("CaricoArticoli"),
-                               QStringLiteral("objParent = %1 AND OID <> %2 AND %3 > 0 AND %4 > 0")
-                                   .arg(article)
-                                   .arg(line)
-                                   .arg(kQuantity, kAmount));
-    const double loaded = others->Aggregate(kQuantity, 0).toDouble();
-    if (loaded > 0) return others->Aggregate(kAmount, 0).value<Currency>().dividedBy(loaded);
-    const Currency value = average.times(without + quantity) - amount;
-    if (value < Currency()) return std::nullopt;
-    return value.dividedBy(without);
-}
-
 // The average keeps the four decimals of an amount: rounded to the currency's cents it
 // would no longer give back exactly what a line brought when the line is edited.
 void storeAverage(TableData& article, Currency average)
@@ -108,9 +85,9 @@ void CaricoArticoli::OnUpdateField(TableData& td, QString& fieldName)
         td.SetValue(kStock, number(td, kStock) + number(td, kQuantity));
 }
 
-// The article's average purchase price is the value of its stock over its quantity. A line
-// saved again first takes out what it brought at its last save, so edits never count a
-// line twice; a line moved to another article leaves the old article's average too.
+// The article's average purchase price is the value of its stock over its quantity, moved by
+// what a line brings in. A line saved again first takes out what it brought at its last save,
+// so edits never count a line twice.
 void CaricoArticoli::OnUpdateRow(TableData& td)
 {
     if (m_deleting) return;
@@ -128,18 +105,9 @@ void CaricoArticoli::OnUpdateRow(TableData& td)
     if (before && before->article == article && before->quantity == number(td, kQuantity)
         && before->amount == td.GetCurrencyValue(kAmount))
         return;   // saved again with the same share
-    if (before && before->quantity > 0 && before->article != 0 && before->article != article) {
-        // The article the line left: its stock no longer holds the line's quantity.
-        auto old = td.OpenQuery(QStringLiteral("Articoli"), QStringLiteral("OID = %1").arg(before->article));
-        if (!old->IsEmpty()) {
-            if (auto average = withoutLine(td, before->article, oid, old->GetCurrencyValue(kAverage),
-                                           number(*old, kStock), before->quantity, before->amount)) {
-                storeAverage(*old, *average);
-                old->Update();
-            }
-        }
-        before.reset();
-    }
+    // A line moved to another article counts there as a new load; the article it left keeps
+    // its average, as after a deleted line.
+    if (before && before->article != article) before.reset();
     if (!article) return;
 
     const double quantity = number(td, kQuantity);
@@ -147,14 +115,8 @@ void CaricoArticoli::OnUpdateRow(TableData& td)
     const double without = stock - quantity;   // the stock without this line
     const Currency average = td.GetCurrencyValue(kAverage);
     const bool wasCounted = before && before->quantity > 0;
-    if (quantity <= 0) {
-        // The line no longer counts: only its old share leaves the average.
-        if (wasCounted) {
-            if (auto rest = withoutLine(td, article, oid, average, without, before->quantity, before->amount))
-                storeAverage(td, *rest);
-        }
-        return;
-    }
+    // A line that no longer loads anything brings no price: the average stays.
+    if (quantity <= 0) return;
     if (without <= 0) {
         // The first load of the article (or of what is left of it) sets the price.
         storeAverage(td, td.GetCurrencyValue(kPrice));
@@ -174,24 +136,16 @@ void CaricoArticoli::OnUpdateRow(TableData& td)
     storeAverage(td, value.dividedBy(stock));
 }
 
+// A deleted line takes its quantity out of the stock and leaves the average purchase price
+// as it stands: the units still in stock were bought at that price, whatever the deleted
+// line cost, and the loads that came before it (sold ones among them) say nothing of them.
 void CaricoArticoli::OnDeleteRow(TableData& td)
 {
-    const qint64 oid = td.GetOID();
+    m_counted.erase(td.GetOID());
     const double quantity = number(td, kQuantity);
-    Counted counted {td.GetParentKey().toLongLong(), quantity, td.GetCurrencyValue(kAmount)};
-    if (auto it = m_counted.find(oid); it != m_counted.end()) {
-        if (it->second.article == counted.article) counted = it->second;
-        m_counted.erase(it);
-    }
-    // The line's share leaves the average before its quantity leaves the stock.
-    if (counted.quantity > 0) {
-        if (auto rest = withoutLine(td, counted.article, oid, td.GetCurrencyValue(kAverage),
-                                    number(td, kStock) - quantity, counted.quantity, counted.amount))
-            storeAverage(td, *rest);
-    }
     if (!td.IsFieldNull(kQuantity) && quantity > 0 && td.GetCurrencyValue(kPrice) > Currency())
         td.SetValue(kStock, number(td, kStock) - quantity);
-    // The article's new stock and average are stored with the line.
+    // The article's new stock is stored with the line.
     m_deleting = true;
     try {
         td.Update();

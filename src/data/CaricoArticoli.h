@@ -20,8 +20,8 @@ public:
 
 private:
     // What a stored line brought into its article's average price when it was last saved:
-    // taken before the first change of the line, so a new save or a delete can take it out
-    // again before counting the line anew.
+    // taken before the first change of the line, so a new save can take it out again before
+    // counting the line anew.
     struct Counted {
         qint64 article = 0;
         double quantity = 0;

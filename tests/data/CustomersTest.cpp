@@ -1,6 +1,9 @@
-// Customers: the defaults of a new customer, one customer per code, and the card flag.
+// Customers: the defaults of a new customer, one customer per code, the card flag, and the
+// customers of another shop's file imported.
 #include "SalesShop.h"
 #include "core/configuration/Configuration.h"
+#include "core/databasefiles/ArchiveImport.h"
+#include "core/lifecycle/ErrorReporting.h"
 #include "objdb/TableObject.h"
 
 namespace {
@@ -99,6 +102,70 @@ TEST_F(Customers, UpgradingMarksEveryStoredCustomerAsHavingNoCard)
     shop.close();
     EXPECT_EQ(shop.rawScalar("SELECT count(*) FROM Clienti WHERE AssegnatoCartaCliente=0").toLongLong(), 2);
     EXPECT_EQ(shop.rawScalar("SELECT count(*) FROM Clienti").toLongLong(), 2) << "the walk-in customer and Rossi";
+}
+
+// Another shop's customers imported: each file has its own walk-in customer, made with the
+// file; the archive's is the working file's own, which stays as it is with its voucher, and
+// the other customers come in with theirs. A customer both shops typed under one name is
+// another row, and still stops the import.
+TEST_F(Customers, ImportedFromAnotherShopTheWalkInCustomerIsMatchedAndTheOthersComeIn)
+{
+    const QString walkIn = "Cliente occasionale";
+    const auto customers = [this] {
+        QStringList out;
+        for (const QVariantList& r : shop.rawRows("SELECT OID, Descrizione, Punti FROM Clienti ORDER BY Descrizione"))
+            out << QString("%1 %2 %3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+        return out;
+    };
+    ShopDatabase other;
+    other.open();
+    other.rows().addCustomer({.name = "Verdi Anna", .code = "V1"});
+    const qint64 verdi = other.select("Clienti", "Descrizione = 'Verdi Anna'")->GetOID();
+    auto theirs = other.select("Clienti", "Descrizione = '" + walkIn + "'");
+    ASSERT_EQ(theirs->RowCount(), 1);
+    theirs->SetValue("Punti", qint64(7));
+    theirs->Update();
+    other.select("Clienti", QString("OID = %1").arg(verdi))
+        ->GetReference("Buoni")
+        ->AddRow({"Descrizione", "Buono Verdi", "ImportoBuono", money("5")});
+    other.close();
+
+    addCustomer("Rossi Mario", "R1");
+    const qint64 ours = shop.select("Clienti", "Descrizione = '" + walkIn + "'")->GetOID();
+    addVoucher(ours, "Buono banco", "3");
+    const QStringList before = customers();
+    ASSERT_EQ(before.size(), 2);
+
+    auto shown = shop.select("Clienti");
+    headless.ui->clearLog();
+    headless.ui->addAnswer("No");   // no view
+    headless.ui->addAnswer("Yes");   // confirm
+    EXPECT_TRUE(ImportArchiveData(other.path(), *shown));
+    EXPECT_EQ(headless.ui->prompts(),
+              (QStringList {"Vuoi visualizzare i dati che verranno importati ?", "Confermi l'importazione ?",
+                            "OPERAZIONE COMPLETATA."}));
+    EXPECT_EQ(customers(), (QStringList {before[0], before[1], QString("%1 Verdi Anna 0").arg(verdi)}));
+    EXPECT_EQ(count("BuoniClienti", "Descrizione = 'Buono banco'"), 1) << "the walk-in customer's voucher stays";
+    EXPECT_EQ(count("BuoniClienti", "Descrizione = 'Buono Verdi'"), 1);
+
+    // The same name typed in both shops: not the same customer, nothing imported.
+    ShopDatabase third;
+    third.open();
+    third.rows().addCustomer({.name = "Rossi Mario", .code = "R9"});
+    third.rows().addCustomer({.name = "Neri Luca", .code = "N1"});
+    third.close();
+    const QStringList withVerdi = customers();
+    headless.ui->clearLog();
+    headless.ui->addAnswer("No");
+    headless.ui->addAnswer("Yes");
+    headless.ui->addAnswer("Yes");   // the details of the error
+    QString details;
+    setErrorWindowPresenter([&](const QString&, const QString& text) { details = text; });
+    EXPECT_FALSE(ImportArchiveData(third.path(), *shown));
+    setErrorWindowPresenter(nullptr);
+    EXPECT_TRUE(details.contains(QString::fromUtf8("Il valore < Codice = R9 > è già presente in < Clienti >")))
+        << details.toStdString();
+    EXPECT_EQ(customers(), withVerdi);
 }
 
 }   // namespace

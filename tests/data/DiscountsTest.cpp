@@ -133,6 +133,83 @@ TEST_F(Discounts, NoTwoRulesShareTheirCombinationOfDepositCustomerAndArticle)
     }
 }
 
+// A file whose rules repeat a combination, as an earlier version let them in: every rule is
+// kept, the operator is told which repeat at the first opening only, and no new repeat gets
+// in, whatever index the file holds in place of the unique one.
+TEST_F(Discounts, RulesAnEarlierVersionRepeatedAreKeptAndToldOnceAndNoneIsAdded)
+{
+    const QString kSame = QString::fromUtf8("Esiste già un elemento di <ConfigurazioneSconti> con lo stesso valore di: "
+                                            "SoloDeposito, SoloCliente, SoloArticolo");
+    const QString kTold = QString::fromUtf8(
+        "Nella tabella <ConfigurazioneSconti> ci sono righe con lo stesso valore di: SoloDeposito, SoloCliente, "
+        "SoloArticolo, registrate da una versione precedente del programma. Restano come sono, ma non se ne possono "
+        "registrare altre con gli stessi valori.\rRighe che si ripetono:\rDescrizione = Rossi 1; Descrizione = Rossi "
+        "2");
+    const QString kIndex = "SELECT sql FROM sqlite_master WHERE name = 'ConfigurazioneSconti$InxSconto'";
+    shop.close();
+    shop.rawExec({"DROP INDEX \"ConfigurazioneSconti$InxSconto\"",
+                  QString("INSERT INTO ConfigurazioneSconti (OID, Descrizione, ImportoSconto, CalcoloPuntiClienti, "
+                          "OID_SoloCliente) VALUES (900001, 'Rossi 1', 1, 1, %1), (900002, 'Rossi 2', 2, 1, %1)")
+                      .arg(rossi)});
+    shop.sink().messages.clear();
+    shop.open();
+    EXPECT_EQ(shop.sink().messages, QStringList {kTold});
+    EXPECT_TRUE(shop.rawScalar(kIndex).toString().startsWith("CREATE INDEX")) << "a plain index in its place";
+    shop.close();
+    shop.sink().messages.clear();
+    shop.open();
+    EXPECT_EQ(shop.sink().messages, QStringList()) << "told once";
+
+    struct Case {
+        const char* name;
+        QVariantList pairs;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a third rule for the customer alone", {"SoloCliente", "C1"}, true},
+        {"the deposit dropped for an article, twice", {"SoloArticolo", "A1"}, false},
+        {"the same article again", {"SoloArticolo", "A1", "SoloDeposito", "MAG2"}, true},
+        {"the customer in a deposit", {"SoloCliente", "C1", "SoloDeposito", "MAG2"}, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shop.sink().refusals.clear();
+        const QVariantList pairs
+            = QVariantList {"Descrizione", QString("Nuovo %1").arg(++n), "ImportoSconto", money("3")} + c.pairs;
+        if (c.refused) {
+            EXPECT_THROW(shop.select("ConfigurazioneSconti")->AddRow(pairs), AppError);
+            EXPECT_EQ(shop.sink().refusals, QStringList {kSame});
+        } else {
+            EXPECT_NO_THROW(shop.select("ConfigurazioneSconti")->AddRow(pairs));
+            EXPECT_TRUE(shop.sink().refusals.isEmpty());
+        }
+        EXPECT_EQ(count("ConfigurazioneSconti", QString("Descrizione = 'Nuovo %1'").arg(n)), c.refused ? 0 : 1);
+    }
+
+    // A rule that repeats already is changed but in its combination; moved onto another rule's
+    // combination it is refused.
+    shop.sink().refusals.clear();
+    auto second = shop.select("ConfigurazioneSconti", "Descrizione = 'Rossi 2'");
+    second->SetValue("ImportoSconto", money("2.50"));
+    EXPECT_NO_THROW(second->Update());
+    EXPECT_EQ(storedMoney("ConfigurazioneSconti", "ImportoSconto", 900002), eur("2.50"));
+    second->SetReferenceByKey("SoloDeposito", "MAG2");
+    EXPECT_THROW(second->Update(), AppError);
+    EXPECT_EQ(shop.sink().refusals, QStringList {kSame});
+    EXPECT_EQ(count("ConfigurazioneSconti", "Descrizione = 'Rossi 1' OR Descrizione = 'Rossi 2'"), 2) << "nothing lost";
+
+    // Moved onto a combination of its own, the repeat is gone: the unique index comes back at
+    // the next opening, and a repeat stored behind its back later would be told again.
+    second = shop.select("ConfigurazioneSconti", "Descrizione = 'Rossi 2'");
+    second->SetReferenceByKey("SoloArticolo", "A1");
+    EXPECT_NO_THROW(second->Update());
+    shop.close();
+    shop.open();
+    EXPECT_TRUE(shop.rawScalar(kIndex).toString().startsWith("CREATE UNIQUE INDEX"));
+    EXPECT_EQ(shop.rawScalar("SELECT count(*) FROM _objdb_meta WHERE Key LIKE 'repeats:%'").toLongLong(), 0);
+}
+
 // A general rule and one for the article both match: no precedence, the discounts add up.
 TEST_F(Discounts, ALineTakesTheSumOfEveryMatchingRuleWithAWarning)
 {

@@ -1,5 +1,6 @@
 // A sale or supply that a program left open when it died (killed, a power cut) is given up
-// when the file is opened again: every table is as it was before the document was opened.
+// when the file is opened again: every table is as it was before the document was opened,
+// but the articles' average purchase price, which a deleted load leaves as it stands.
 // One that a program still running holds, here or on another computer sharing the file, is
 // left alone; one that was completed keeps everything.
 #include "SalesShop.h"
@@ -11,6 +12,11 @@ namespace {
 
 enum class LeftKind { Sale, Supply };
 enum class Completion { No, ByTheProgram, BehindTheLibrary };
+
+// The articles' average purchase prices, which a given-up supply leaves as they stand.
+const QString kAverage = "Articoli.PrezzoAcquistoMedio";
+const QString kAverages
+    = "SELECT group_concat(PrezzoAcquistoMedio, ' ') FROM (SELECT PrezzoAcquistoMedio FROM Articoli ORDER BY OID)";
 
 struct LeftOpenCase {
     const char* name;
@@ -44,16 +50,21 @@ protected:
         type = types->GetOID();
     }
 
-    // Every table of the file, row by row, but the library's own.
-    QStringList contents()
+    // Every table of the file, row by row, but the library's own and the column `leftOut`
+    // ("Table.Column").
+    QStringList contents(const QString& leftOut = QString())
     {
         QStringList out;
         for (const QVariantList& t :
              shop.rawRows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                           "'\\_objdb%' ESCAPE '\\' AND name NOT LIKE 'sqlite%' ORDER BY name")) {
             const QString table = t.first().toString();
+            QStringList columns;
+            for (const QString& column : shop.rawColumns(table))
+                if (table + '.' + column != leftOut) columns << '"' + column + '"';
             QStringList rows;
-            for (const QVariantList& row : shop.rawRows(QString("SELECT * FROM \"%1\"").arg(table))) {
+            for (const QVariantList& row :
+                 shop.rawRows(QString("SELECT %1 FROM \"%2\"").arg(columns.join(", "), table))) {
                 QStringList values;
                 for (const QVariant& v : row) values << (v.isNull() ? QString("NULL") : v.toString());
                 rows << table + ": " + values.join(" | ");
@@ -95,7 +106,8 @@ protected:
 TEST_P(LeftOpen, AtTheNextOpening)
 {
     const LeftOpenCase& c = GetParam();
-    const QStringList before = contents();
+    const QStringList before = contents(kAverage);
+    const QVariant averagesBefore = shop.rawScalar(kAverages);
     {
         auto document = openDocument(c.kind);
         if (c.completed == Completion::ByTheProgram) {
@@ -118,14 +130,19 @@ TEST_P(LeftOpen, AtTheNextOpening)
                                               : "UPDATE Forniture SET Completato = 1");
     if (c.owner) shop.rawExec(QString("UPDATE _objdb_open SET ") + c.owner);
     const QStringList atTheEnd = contents();
-    ASSERT_NE(atTheEnd, before);
+    ASSERT_NE(contents(kAverage), before);
+    const QVariant averagesAtTheEnd = shop.rawScalar(kAverages);
+    if (c.kind == LeftKind::Supply) {
+        ASSERT_NE(averagesAtTheEnd, averagesBefore) << "the loads moved the averages";
+    }
 
     shop.open();
     const UndoneDocuments undone = UndoAbandonedDocuments(shop.db());
     shop.close();
 
     if (c.givenUp) {
-        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(contents(kAverage), before);
+        EXPECT_EQ(shop.rawScalar(kAverages), averagesAtTheEnd) << "a deleted load leaves the average as it stands";
         EXPECT_EQ(notes(), 0);
         EXPECT_EQ(undone.StatusText(),
                   QString("Annullati i documenti rimasti aperti: 1 ")

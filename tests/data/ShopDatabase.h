@@ -17,8 +17,10 @@ class RecordingSink : public itfNotifyEvent {
 public:
     void OnRefusal(const QString&, const QString& message) override { refusals << message; }
     void OnWarning(const QString&, const QString& message) override { warnings << message; }
+    void OnInternalMessage(const QString&, const QString& message) override { messages << message; }
     QStringList refusals;
     QStringList warnings;
+    QStringList messages;
 };
 
 class ShopDatabase {

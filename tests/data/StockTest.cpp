@@ -156,9 +156,10 @@ TEST_F(Stock, TheAverageIsWeightedByQuantity)
     EXPECT_EQ(average("A"), eur("2.5"));
 }
 
-// Editing or deleting a line takes its old share out of the average first, so the average
-// is always what the remaining loads are worth, whatever was edited in between.
-TEST_F(Stock, EditedAndDeletedLoadsLeaveNoTraceInTheAverage)
+// Editing a line takes its old share out of the average first, so the average is always what
+// the loads are worth, whatever was edited in between; deleting the line then leaves the
+// average as it stands.
+TEST_F(Stock, EditedLoadsLeaveNoTraceInTheAverageAndADeletedOneLeavesItAlone)
 {
     addArticle("A", "9", "2", 0);
     Document supply = newDocument("Forniture");
@@ -184,13 +185,13 @@ TEST_F(Stock, EditedAndDeletedLoadsLeaveNoTraceInTheAverage)
     ASSERT_TRUE(supply.lines->MoveToOID(second));
     supply.lines->DeleteRow();
     EXPECT_EQ(stock("A"), 10.0);
-    expectAverage("A", "2", "only the first load is left");
+    EXPECT_EQ(average("A"), kept) << "a deleted line leaves the average as it stands";
 }
 
-// Property: with loads only, the average always equals the value of the loads over their
-// quantity, after any sequence of additions, edits and deletions (within half a cent: the
-// stored average has 4 decimals, and taking a large line out of a small stock magnifies
-// the last one). Counting an edited line twice would miss by far more.
+// Property: with loads added and edited, the average always equals the value of the loads
+// over their quantity (within half a cent: the stored average has 4 decimals, and taking a
+// large line out of a small stock magnifies the last one). Counting an edited line twice
+// would miss by far more.
 TEST_F(Stock, AverageFollowsTheLoadsThroughRandomEdits)
 {
     addArticle("A", "9", "2", 0);
@@ -199,23 +200,17 @@ TEST_F(Stock, AverageFollowsTheLoadsThroughRandomEdits)
     QList<qint64> lines;
     for (int step = 0; step < 40; ++step) {
         SCOPED_TRACE(step);
-        const int action = lines.size() < 2 ? 0 : int(random() % 3);
+        const bool edit = lines.size() >= 2 && random() % 2;
         const char* prices[] = {"1.5", "2", "2.75", "3.1"};
         setPurchasePrice("A", prices[random() % 4]);
         const double quantity = double(1 + random() % 12);
-        if (action == 0) {
+        if (!edit) {
             addLine(supply, "A", "ValoreCarico", quantity);
             lines << supply.lines->GetOID();
         } else {
-            const qint64 oid = lines[int(random() % lines.size())];
-            ASSERT_TRUE(supply.lines->MoveToOID(oid));
-            if (action == 1) {
-                supply.lines->SetValue("ValoreCarico", quantity);
-                supply.lines->Update();
-            } else {
-                supply.lines->DeleteRow();
-                lines.removeOne(oid);
-            }
+            ASSERT_TRUE(supply.lines->MoveToOID(lines[int(random() % lines.size())]));
+            supply.lines->SetValue("ValoreCarico", quantity);
+            supply.lines->Update();
         }
         const auto totals = shop.rawRows("SELECT SUM(ImportoCarico), SUM(ValoreCarico) FROM CaricoArticoli");
         const double expected = totals[0][0].toDouble() / totals[0][1].toDouble();
@@ -224,10 +219,11 @@ TEST_F(Stock, AverageFollowsTheLoadsThroughRandomEdits)
     }
 }
 
-// A load taken out of the average (deleted, set to nothing, moved to another article) leaves
-// exactly what the remaining loads cost over their quantity: the stored average has four
-// decimals, and taking a share out of it drifted (10 units at 1.00 came back at 0.9999).
-TEST_F(Stock, ALoadTakenOutLeavesExactlyTheAverageOfTheRemainingLoads)
+// A load taken out of its supply (the line deleted, the supply given up, its quantity set to
+// nothing, the line moved to another article) takes its quantity out of the stock and leaves
+// the average purchase price exactly as it stood: no mean of the loads that came before it,
+// sold ones among them, and no drift of the last decimal.
+TEST_F(Stock, ALoadTakenOutLeavesTheAverageAsItStands)
 {
     struct Load {
         double quantity;
@@ -235,30 +231,48 @@ TEST_F(Stock, ALoadTakenOutLeavesExactlyTheAverageOfTheRemainingLoads)
     };
     struct Case {
         const char* name;
-        std::vector<Load> loads;
-        char action;   // the last load: 'd' deleted, 'z' its quantity set to 0, 'm' moved to B
-        const char* expected;
+        std::vector<Load> sold;   // loaded and sold before the supply
+        std::vector<Load> loads;   // the supply's lines
+        char action;   // 'd' the last line deleted, 'f' the first one, 's' the supply deleted,
+            // 'z' the last line's quantity set to 0, 'm' the last line moved to B
+        const char* average;   // before and after
+        double stockAfter;
     };
     const Case cases[] = {
-        {"deleted, rounded down before", {{10, "1"}, {3, "1.06"}}, 'd', "1"},
-        {"deleted, rounded up before", {{10, "1"}, {3, "1.07"}}, 'd', "1"},
-        {"set to nothing", {{10, "1"}, {3, "1.19"}}, 'z', "1"},
-        {"moved away", {{10, "1"}, {3, "1.32"}}, 'm', "1"},
-        {"two left", {{10, "2"}, {5, "3"}, {3, "1.06"}}, 'd', "2.3333"},
+        {"the last line deleted, earlier loads sold", {{10, "1"}}, {{10, "2"}, {10, "3"}}, 'd', "2.5", 10},
+        {"the first line deleted", {{10, "1"}}, {{10, "2"}, {10, "3"}}, 'f', "2.5", 10},
+        {"the supply deleted with its lines", {{10, "1"}}, {{10, "2"}, {10, "3"}}, 's', "2.5", 0},
+        {"an average of four decimals", {}, {{10, "1"}, {3, "1.06"}}, 'd', "1.0138", 10},
+        {"an average rounded up", {}, {{10, "1"}, {3, "1.07"}}, 'd', "1.0162", 10},
+        {"set to nothing", {}, {{10, "1"}, {3, "1.19"}}, 'z', "1.0438", 10},
+        {"moved away", {}, {{10, "1"}, {3, "1.32"}}, 'm', "1.0738", 10},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString code = QString("A%1").arg(++n), other = QString("B%1").arg(n);
-        addArticle(code, "9", c.loads.front().price, 0);
+        addArticle(code, "9", "1", 0);
         addArticle(other, "9", "4", 0);
+        for (const Load& load : c.sold) {
+            setPurchasePrice(code, load.price);
+            Document earlier = newDocument("Forniture");
+            addLine(earlier, code, "ValoreCarico", load.quantity);
+            Document sale = newDocument("Vendite");
+            addLine(sale, code, "ValoreScarico", load.quantity);
+        }
+        ASSERT_EQ(stock(code), 0.0);
         Document supply = newDocument("Forniture");
+        qint64 first = 0;
         for (const Load& load : c.loads) {
             setPurchasePrice(code, load.price);
             addLine(supply, code, "ValoreCarico", load.quantity);
+            if (!first) first = supply.lines->GetOID();
         }
+        ASSERT_EQ(average(code).toString(), eur(c.average).toString());
         switch (c.action) {
+        case 'f': ASSERT_TRUE(supply.lines->MoveToOID(first)); [[fallthrough]];
         case 'd': supply.lines->DeleteRow(); break;
+        case 's': supply.head->DeleteRow(); break;
         case 'z':
             supply.lines->SetValue("ValoreCarico", 0.0);
             supply.lines->Update();
@@ -268,11 +282,12 @@ TEST_F(Stock, ALoadTakenOutLeavesExactlyTheAverageOfTheRemainingLoads)
             supply.lines->Update();
             break;
         }
-        EXPECT_EQ(average(code).toString(), eur(c.expected).toString());
+        EXPECT_EQ(stock(code), c.stockAfter);
+        EXPECT_EQ(average(code).toString(), eur(c.average).toString());
     }
 }
 
-TEST_F(Stock, ALoadMovedToAnotherArticleMovesItsStockAndItsShareOfTheAverage)
+TEST_F(Stock, ALoadMovedToAnotherArticleMovesItsStockAndCountsThereAsANewLoad)
 {
     addArticle("A", "9", "2", 0);
     addArticle("B", "9", "4", 0);
@@ -284,7 +299,7 @@ TEST_F(Stock, ALoadMovedToAnotherArticleMovesItsStockAndItsShareOfTheAverage)
     ASSERT_TRUE(supply.lines->SetParentByKey("B"));
     supply.lines->Update();
     EXPECT_EQ(stock("A"), 10.0);
-    EXPECT_EQ(average("A"), eur("2")) << "A lost the load at 3.00";
+    EXPECT_EQ(average("A"), eur("2.5")) << "A keeps its average, as after a deleted line";
     EXPECT_EQ(stock("B"), 10.0);
     EXPECT_EQ(average("B"), eur("4")) << "B's first load, at B's price";
     EXPECT_EQ(supply.lines->GetCurrencyValue("ImportoCarico"), eur("40"));

@@ -334,3 +334,148 @@ TEST_F(ArchiveImportTest, AnArchiveHoldingCodeOrValuesNoFieldTakesIsRefused)
         expectArchiveUntouched();
     }
 }
+
+namespace {
+// Articles as an earlier version declared them: no code.
+class ArticoliSenzaCodice : public itfDefTable, public itfSetData {
+public:
+    QString TableName() const override { return QStringLiteral("Articoli"); }
+    void DefineIdentity(TableIdentity& id) override
+    {
+        id.Caption = "Articoli";
+        id.Version = 1;
+    }
+    void DefineStructure(FieldDefinitions& f, IndexDefinitions&, ReferenceDefinitions& r) override
+    {
+        f.AddField("Descrizione", FieldType::Text, 60, 0, 0, -100, -100, -100, -1);
+        f.AddField("Prezzo", FieldType::Currency, 0, 0, 0, -100, -100, -100, -1);
+        r.AddReference("Unita", "Unita", false, false, "Codice", "Descrizione");
+    }
+    itfSetData* DefineDefaultData() override { return this; }
+};
+
+class EarlierShop : public itfDefDatabase {
+public:
+    void Define(DatabaseDefinition& d) override
+    {
+        d.AddTable(std::make_shared<smallshop::Unita>());
+        d.AddTable(std::make_shared<ArticoliSenzaCodice>());
+    }
+};
+}   // namespace
+
+// An archive whose articles lack the code (declared without it, or its column taken out of
+// the file) is imported: the field is added to the private copy before the rows are read, the
+// rows come in without a code, and the archive stays as it was.
+TEST_F(ArchiveImportTest, AnArchiveWithoutTheKeyFieldIsImportedWithTheFieldEmpty)
+{
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    } cases[] = {
+        {"declared without it",
+         [](const QString& path) {
+             auto engine = std::make_shared<DBEngine>();
+             engine->CreateDatabase(3, path);
+             engine->OpenDatabase(3, path);
+             auto db = LibraryGlobal::NewDatabase(std::make_shared<EarlierShop>(), QStringLiteral("earlier"), nullptr);
+             db->AttachEngine(engine);
+             db->Tables()
+                 .Item(QStringLiteral("Articoli"))
+                 ->Select()
+                 ->AddRow({"Descrizione", QStringLiteral("Quaderno senza codice"), "Prezzo",
+                           QVariant::fromValue(Currency::fromUnits(12500))});
+             db.reset();
+             engine->Close();
+         }},
+        {"its column taken out",
+         [](const QString& path) {
+             {
+                 smallshop::Shop shop(path);
+                 shop.article(QStringLiteral("Z9"), QStringLiteral("Quaderno senza codice"),
+                              Currency::fromUnits(12500));
+             }
+             plantIn(path, QStringLiteral("DROP INDEX \"Articoli$Codice\"; ALTER TABLE Articoli DROP COLUMN Codice"));
+         }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = archiveDir + QStringLiteral("/Senza%1.mdb").arg(++n);
+        c.make(path);
+        const QByteArray bytes = readAll(path);
+        const QStringList files = QDir(archiveDir).entryList(QDir::Files);
+        ui->clearLog();
+        ui->addAnswer(QStringLiteral("No"));   // no view
+        ui->addAnswer(QStringLiteral("Yes"));   // confirm
+        EXPECT_TRUE(ImportArchiveData(path, *shown));
+        EXPECT_EQ(
+            ui->prompts(),
+            (QStringList {QStringLiteral("Vuoi visualizzare i dati che verranno importati ?"),
+                          QStringLiteral("Confermi l'importazione ?"), QStringLiteral("OPERAZIONE COMPLETATA.")}));
+        auto imported
+            = working->select(QStringLiteral("Articoli"), QStringLiteral("Descrizione = 'Quaderno senza codice'"));
+        ASSERT_EQ(imported->RowCount(), 1);
+        EXPECT_TRUE(imported->IsFieldNull(QStringLiteral("Codice")));
+        EXPECT_EQ(imported->GetValue(QStringLiteral("Prezzo")).value<Currency>(), Currency::fromUnits(12500));
+        EXPECT_EQ(readAll(path), bytes) << "the archive itself gets no field";
+        EXPECT_EQ(QDir(archiveDir).entryList(QDir::Files), files);
+        EXPECT_FALSE(heldOpen(path));
+        ASSERT_TRUE(imported->DeleteRows());
+    }
+}
+
+// The units each file made for itself are the same units in both: importing the archive's
+// units brings its own unit along and leaves the working file's as they are; a unit both files
+// were given by hand under the same code is still another row, refused.
+TEST_F(ArchiveImportTest, TheRowsEachFileMadeForItselfAreMatchedAndTheOthersComeIn)
+{
+    {
+        smallshop::Shop archive(archivePath);
+        archive.select(QStringLiteral("Unita"))
+            ->AddRow({"Codice", QStringLiteral("LT"), "Descrizione", QStringLiteral("Litri")});
+        plantIn(archivePath, QStringLiteral("UPDATE Unita SET Descrizione = 'Chili' WHERE Codice = 'KG'"));
+    }
+    const auto units = [this] {
+        QStringList out;
+        auto rows = working->select(QStringLiteral("Unita"), QString(), QStringLiteral("Codice"));
+        for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(rows->GetOID())
+                       .arg(rows->GetText(QStringLiteral("Codice")), rows->GetText(QStringLiteral("Descrizione")));
+        return out;
+    };
+    const QStringList before = units();
+    ASSERT_EQ(before.size(), 2);
+    shown = working->select(QStringLiteral("Unita"));
+    ui->addAnswer(QStringLiteral("No"));
+    ui->addAnswer(QStringLiteral("Yes"));
+    EXPECT_TRUE(ImportArchiveData(archivePath, *shown));
+    ASSERT_FALSE(ui->prompts().isEmpty());
+    EXPECT_EQ(ui->prompts().last(), QStringLiteral("OPERAZIONE COMPLETATA."));
+    const QStringList after = units();
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[0], before[0]) << "the working file's KG, as it was";
+    EXPECT_TRUE(after[1].endsWith(QStringLiteral(" LT Litri")));
+    EXPECT_EQ(after[2], before[1]) << "the working file's PZ, as it was";
+
+    working->select(QStringLiteral("Unita"))
+        ->AddRow({"Codice", QStringLiteral("mt"), "Descrizione", QStringLiteral("Metri")});
+    {
+        smallshop::Shop archive(archivePath);
+        archive.select(QStringLiteral("Unita"))
+            ->AddRow({"Codice", QStringLiteral("MT"), "Descrizione", QStringLiteral("Metri lineari")});
+    }
+    const QStringList withMetres = units();
+    ui->clearLog();
+    ui->addAnswer(QStringLiteral("No"));
+    ui->addAnswer(QStringLiteral("Yes"));
+    ui->addAnswer(QStringLiteral("Yes"));   // the details of the error
+    QString details;
+    setErrorWindowPresenter([&](const QString&, const QString& text) { details = text; });
+    EXPECT_FALSE(ImportArchiveData(archivePath, *shown));
+    setErrorWindowPresenter(nullptr);
+    EXPECT_TRUE(details.contains(QString::fromUtf8("Il valore < Codice = MT > è già presente in < Unità di misura >")))
+        << details.toStdString();
+    EXPECT_EQ(units(), withMetres);
+}

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -202,6 +203,55 @@ TEST_F(SupplyWindow, CancelTakesTheStockBackAndNoNewSupplyClosesTheWindow)
     EXPECT_TRUE(
         prompts().contains(QStringLiteral("Annullamento effettuato.\r\rVuoi effettuare una nuova Fornitura ?")));
     EXPECT_EQ(mainWindow.codeBox, nullptr);
+}
+
+// The earlier loads of an article (one of them sold out) and a supply given up with "Annulla":
+// the line leaves the stock, and the average purchase price stays as the line left it, not the
+// mean of the earlier loads.
+TEST_F(SupplyWindow, CancelLeavesTheAveragePurchasePriceAsItStands)
+{
+    const qint64 article = addArticle(QStringLiteral("C1"), "5.00", 0, QStringLiteral("QntPzz"), "1.00");
+    const auto setPurchasePrice = [&](const char* price) {
+        auto a = row(QStringLiteral("Articoli"), article);
+        a->SetValue(QStringLiteral("PrezzoAcquisto"), money(price));
+        a->Update();
+    };
+    const auto document = [&](const QString& table, const QString& quantityField, double quantity) {
+        auto head = select(table, QStringLiteral("OID = 0"));
+        head->NewRow();
+        head->Update();
+        head->GetReference(QStringLiteral("Articoli"))->AddRow({"objParent", article, quantityField, quantity});
+        head->SetValue(QStringLiteral("Completato"), true);
+        head->Update();
+    };
+    document(kForniture, kQuantity, 10);
+    document(QStringLiteral("Vendite"), QStringLiteral("ValoreScarico"), 10);
+    setPurchasePrice("2.00");
+    document(kForniture, kQuantity, 10);
+    setPurchasePrice("3.00");
+    const auto average = [&] {
+        return row(QStringLiteral("Articoli"), article)->GetCurrencyValue(QStringLiteral("PrezzoAcquistoMedio"));
+    };
+    ASSERT_EQ(stockOf(article), 10);
+    ASSERT_EQ(average(), eur("2.00"));
+
+    frmForniture& w = open();
+    const qint64 oid = w.document().supply()->GetOID();
+    scan(QStringLiteral("C1"));
+    EXPECT_EQ(stockOf(article), 11);
+    const Currency loaded = average();
+    EXPECT_EQ(loaded, eur("2.0909")) << "(10 x 2.00 + 3.00) / 11";
+
+    clearPrompts();
+    answer({QStringLiteral("Yes"), QStringLiteral("No")});
+    QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+
+    EXPECT_EQ(prompts(),
+              (QStringList {QStringLiteral("Confermi l'annullamento della Fornitura ?"),
+                            QStringLiteral("Annullamento effettuato.\r\rVuoi effettuare una nuova Fornitura ?")}));
+    EXPECT_EQ(count(kForniture, QStringLiteral("OID = %1").arg(oid)), 0);
+    EXPECT_EQ(stockOf(article), 10);
+    EXPECT_EQ(average(), loaded);
 }
 
 // The register's line lost while a supply is booked is told in the supply window too, which

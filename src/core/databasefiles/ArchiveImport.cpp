@@ -66,6 +66,21 @@ struct ImportScope {
         }
         engine->OpenDatabase(DBEngine::kReadOnlyOpen, snapshot);
     }
+    // The field added to the private copy's table, which is then read again as it stands.
+    void addField(const QString& table, const FieldDefinition& field)
+    {
+        const QString snapshot = engine->Path();
+        engine->Close();
+        {
+            auto writer = std::make_shared<DBEngine>();
+            writer->OpenDatabase(3, snapshot);
+            auto copy = LibraryGlobal::OpenExistingDatabase(writer, nullptr, table);
+            copy->Tables().Item(table)->AddStoredField(field);
+            copy.reset();
+            writer->Close();
+        }
+        engine->OpenDatabase(DBEngine::kReadOnlyOpen, snapshot);
+    }
     // The operator chose the archive and knows nothing of the private copy: an error names
     // the archive.
     AppError shown(AppError e) const
@@ -190,9 +205,22 @@ bool ImportArchiveData(const QString& path, TableData& target, QWidget* window, 
                         Msg::OKOnly, g_strMsgTitle);
             return false;
         }
-        // Without the target's key field in the archive the rows come with that field empty:
-        // adding the field to the archive would write to it.
-        TableObject* sourceTable = tables.Exists(name) ? tables.Item(name) : tables.Item(second);
+        const QString sourceName = tables.Exists(name) ? tables.Item(name)->Name() : tables.Item(second)->Name();
+        // An archive whose table lacks the key field (written before the field existed, or
+        // with its column taken out) gets the field, empty, before its rows are read: in the
+        // private copy, never in the archive the operator chose.
+        const QString keyField = targetTable->GetKeyField();
+        if (const FieldDefinition* key = keyField.isEmpty() ? nullptr : targetTable->GetField(keyField);
+            key && !tables.Item(sourceName)->FieldStored(key->Name)) {
+            FieldDefinition added;
+            added.Name = key->Name;
+            added.TypeCode = key->TypeCode;
+            added.Size = key->Size;
+            archive.reset();
+            scope.addField(sourceName, added);
+            archive = LibraryGlobal::OpenExistingDatabase(scope.engine, notify);
+        }
+        TableObject* sourceTable = archive->Tables().Item(sourceName);
         // The copy takes the archive's values as they stand: each one is first refused as the
         // row editor would refuse it typed, before the operator is asked anything.
         objdb::CheckValuesToCopy(*archive, sourceTable->Name(), *target.GetDatabase());
@@ -218,12 +246,22 @@ bool ImportArchiveData(const QString& path, TableData& target, QWidget* window, 
         }
 
         ShowProgressWindow(QStringLiteral("Importazione <") + caption + QStringLiteral(" > in corso..."), mainWidget());
+        // The rows each file made for itself (its walk-in customer, its units) are the same
+        // rows in both: the working file's own stays as it is, with what hangs from it, and
+        // the archive's is neither copied over it nor refused.
+        std::unique_ptr<TableData> others;
+        if (const QHash<qint64, qint64> own = sourceTable->RowsEveryFileMakesIn(*targetTable); !own.isEmpty()) {
+            QStringList notOwn;
+            for (auto it = own.cbegin(); it != own.cend(); ++it) notOwn << QStringLiteral("OID <> %1").arg(it.key());
+            others = sourceTable->Select(notOwn.join(QStringLiteral(" AND ")));
+        }
+        TableData& copying = others ? *others : *source;
         transaction.emplace(*workingEngine);
-        const bool copied = source->CopyRows(target, ProgressWindowTarget());
+        const bool copied = copying.CopyRows(target, ProgressWindowTarget());
         if (copied) {
             // A row the copy matched with another row by a unique value (its code) would
             // overwrite that row: the whole import goes back instead.
-            const QString conflict = FindArchiveImportConflict(*source, target);
+            const QString conflict = FindArchiveImportConflict(copying, target);
             if (!conflict.isEmpty())
                 throw objdb::error(objdb::UniqueViolation, caption,
                                    QStringLiteral("Il valore < ") + conflict + QStringLiteral(" > è già presente in < ")

@@ -4,10 +4,13 @@
 // after an analysis of the file and the operator's confirmation, all or nothing.
 //
 // The archive is read from a private copy, opened read-only: the file itself is never
-// written, not even with the engine's companion files. A row whose unique code (or any other
-// unique value) already belongs to another row of the working table, or to another row of
-// the archive, stops the import before anything is copied: importing must not overwrite a
-// different row that happens to share its code.
+// written, not even with the engine's companion files. An archive whose table lacks the key
+// field gets it, empty, in the private copy before its rows are read. A row whose unique code
+// (or any other unique value) already belongs to another row of the working table, or to
+// another row of the archive, stops the import before anything is copied: importing must not
+// overwrite a different row that happens to share its code. The rows every file makes for
+// itself (each file's walk-in customer, its units) are the same row in both: the working
+// file's stays as it is, and the archive's is not copied.
 #include <QString>
 #include <functional>
 

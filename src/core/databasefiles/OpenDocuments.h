@@ -8,7 +8,7 @@ class Database;
 
 struct UndoneDocuments {
     int sales = 0;   // unconfirmed sales deleted with their rules: stock, vouchers, points back
-    int supplies = 0;   // unconfirmed supplies deleted: stock and average purchase price back
+    int supplies = 0;   // unconfirmed supplies deleted: stock back, the average price as it stands
     int others = 0;   // rows of any other journalled table
     int failed = 0;   // refused, or the file failed: left for the next opening
     QString failure;   // the first failure's description

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,22 @@ QStringList copyKeyOf(const Database& destination, const TableSchema& table);
 // list are matched among the members of the same owner).
 QHash<qint64, qint64> copyKeyMatches(SqlConnection& source, SqlConnection& destination, const TableSchema& table,
                                      const QStringList& keyFields, const std::function<qint64(qint64)>& ownerThere);
+
+// The destination row of `table` that holds the same values as a row to copy on one of the
+// table's unique indexes (where a copy of the row meets the destination's row): `valueOf`
+// gives the row's stored value of a column, nothing for a column it lacks. 0: none;
+// `columns`, when given, receives the columns of the index met.
+qint64 rowWithSameUniqueKey(SqlConnection& destination, const TableSchema& table,
+                            const std::function<std::optional<QVariant>(const QString& column)>& valueOf,
+                            QStringList* columns = nullptr);
+
+// The rows of `table` with these OIDs in the source file that the destination holds under
+// other OIDs as rows every new file makes for itself (Database::RowsOfANewFile): each file's
+// own walk-in customer or unit. Found as a copy finds a row the destination holds (by the copy
+// key, by a unique index), the key they meet on being that of a row of a new file. Source OID
+// to destination OID.
+QHash<qint64, qint64> rowsEveryFileMakes(DBEngine& source, Database& destinationDb, DBEngine& destination,
+                                         const TableSchema& table, const QList<qint64>& oids);
 
 // The columns of the destination that hold OIDs of rows of `table`, as (table, column): the
 // parent column of its child tables, the single references to it and the member column of

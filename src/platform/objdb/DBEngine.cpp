@@ -308,6 +308,18 @@ void DBEngine::registerConnection()
 
 QString DBEngine::connectionsTable() const { return QStringLiteral("_objdb_connections"); }
 
+bool DBEngine::holdsUniqueIndex(const QString& name)
+{
+    if (auto it = m_uniqueIndexes.constFind(name); it != m_uniqueIndexes.cend()) return *it;
+    const QString stored
+        = sql()
+              .scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name = ?"), {name})
+              .toString();
+    const bool unique = stored.startsWith(QLatin1String("CREATE UNIQUE INDEX"), Qt::CaseInsensitive);
+    m_uniqueIndexes.insert(name, unique);
+    return unique;
+}
+
 void DBEngine::Close()
 {
     if (!m_conn) return;

@@ -117,6 +117,11 @@ public:
     QString attachedAs(const DBEngine& other) const { return m_attached.value(&other); }
     void forgetOidCache();
     QString connectionsTable() const;
+    // Whether the file holds the index of that storage name as a unique one, or only a plain
+    // index in its place (stored rows repeat its key) or none: asked of the file once, until
+    // the indexes are declared again.
+    bool holdsUniqueIndex(const QString& name);
+    void forgetIndexes() { m_uniqueIndexes.clear(); }
 
 private:
     void applyPragmas();
@@ -156,6 +161,7 @@ private:
     QHash<QString, OidCounter> m_oids;
     QStringList m_transactions;
     QHash<const DBEngine*, QString> m_attached;
+    QHash<QString, bool> m_uniqueIndexes;
     friend class FileLink;
 };
 

@@ -8,7 +8,9 @@
 #include "SqlConnection.h"
 #include "TableObject.h"
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <cmath>
+#include <utility>
 
 using namespace objdb;
 
@@ -24,6 +26,13 @@ QString liveKey(const DBEngine& engine, const QString& table, qint64 oid)
                    qsizetype(std::size(parts) * (sizeof(quint64) / sizeof(char16_t))))
         + table.toLower();
 }
+
+// The note in the file that the operator was told which stored rows repeat the key of the
+// unique index of that storage name.
+QString repeatsKey(const QString& index) { return QStringLiteral("repeats:") + index; }
+
+// At most so many groups of repeated rows are named; the others are counted.
+constexpr int kRepeatsNamed = 20;
 }
 
 // --- TableCollection ------------------------------------------------------------------------
@@ -343,6 +352,8 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
         }
         // Before the first byte is written.
         refuseNewerTables(*engine);
+        // The indexes are declared again below: what the file held is asked again.
+        engine->forgetIndexes();
         OpScope op(*this, OpKind::Attach);
         writer(*engine);
         if (progress) progress->OnStart(0, n);
@@ -376,12 +387,14 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
         if (op.refused()) throw objdb::error(Refused, kSource, op.refusal());
         op.commit();
     } catch (const AppError& e) {
+        m_repeatsToTell.clear();
         m_state = previous == kOpen ? kOpen : kClosed;
         if (progress) progress->OnEnd(0, 0);
         if (e.number == errorNumber(Busy))
             throw withOperation(e, kSource, QStringLiteral("Impossibile aprire il database %1").arg(engine->Path()));
         throw;
     } catch (...) {
+        m_repeatsToTell.clear();
         m_state = previous == kOpen ? kOpen : kClosed;
         if (progress) progress->OnEnd(0, 0);
         throw;
@@ -389,6 +402,92 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
     if (progress) progress->OnEnd(0, 0);
     m_state = kOpen;
     event(NotifyAction::DatabaseOpened, m_name, engine->Path());
+    // Once the file is open and nothing is held: the operator may take a while to read it.
+    for (const auto& [table, text] : std::exchange(m_repeatsToTell, {})) message(table, text);
+}
+
+const Database::StoredRows& Database::RowsOfANewFile()
+{
+    if (m_rowsOfANewFile) return *m_rowsOfANewFile;
+    StoredRows rows;
+    if (m_definition) {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw objdb::error(
+                FileMissing, kSource,
+                QStringLiteral("Impossibile creare la cartella temporanea: %1").arg(folder.errorString()));
+        const QString path = folder.filePath(QStringLiteral("nuovo.mdb"));
+        auto engine = std::make_shared<DBEngine>();
+        engine->CreateDatabase(3, path);
+        engine->OpenDatabase(3, path);
+        try {
+            auto made = LibraryGlobal::NewDatabase(m_definition, m_name, nullptr, m_currency);
+            made->AttachEngine(engine);
+            SqlConnection& c = engine->sql();
+            for (const auto& t : made->schemas()) {
+                if (!c.tableExists(t->name)) continue;
+                auto st = c.prepare(QStringLiteral("SELECT * FROM %1").arg(t->quoted()));
+                while (st.next()) {
+                    QVariantHash row;
+                    for (int i = 0; i < st.columns(); ++i) row.insert(st.columnName(i).toLower(), st.value(i));
+                    rows[t->name.toLower()] << row;
+                }
+            }
+        } catch (...) {
+            engine->Close();
+            throw;
+        }
+        engine->Close();
+    }
+    m_rowsOfANewFile = std::make_unique<StoredRows>(std::move(rows));
+    return *m_rowsOfANewFile;
+}
+
+void Database::noteRepeats(SqlConnection& c, const TableSchema& t, const QString& index, const QStringList& keyValues,
+                           bool emptyIsValue)
+{
+    const QString key = repeatsKey(index);
+    if (!c.scalar(QStringLiteral("SELECT Value FROM _objdb_meta WHERE Key = ?"), {key}).isNull())
+        return;   // told at an earlier opening
+    QStringList fields;
+    for (const IndexSchema& ix : t.indexes)
+        if (ix.sqlName == index) fields = ix.fields;
+    // Rows whose key holds a Null never repeat it, unless an empty value counts as a value.
+    QStringList known;
+    if (!emptyIsValue)
+        for (const QString& v : keyValues) known << v + QStringLiteral(" IS NOT NULL");
+    // Each row is named for the operator by the field it is typed and found by.
+    QString named = t.keyField();
+    bool stored = false;
+    for (const auto& [column, type] : c.tableColumns(t.name))
+        stored = stored || (!named.isEmpty() && column.compare(named, Qt::CaseInsensitive) == 0);
+    if (!stored) named = QStringLiteral("OID");
+    auto st = c.prepare(
+        QStringLiteral("SELECT group_concat(ifnull(%1, ''), char(31)) FROM %2%3 GROUP BY %4 "
+                       "HAVING count(*) > 1 ORDER BY min(\"OID\")")
+            .arg(SqlConnection::quoteName(named), t.quoted(),
+                 known.isEmpty() ? QString() : QStringLiteral(" WHERE ") + known.join(QStringLiteral(" AND ")),
+                 keyValues.join(QStringLiteral(", "))));
+    QStringList groups;
+    int more = 0;
+    while (st.next()) {
+        if (groups.size() == kRepeatsNamed) {
+            ++more;
+            continue;
+        }
+        QStringList rows;
+        for (const QString& value : st.text(0).split(QChar(31))) rows << named + QStringLiteral(" = ") + value;
+        groups << rows.join(QStringLiteral("; "));
+    }
+    if (more) groups << QStringLiteral("... e altri %1 gruppi").arg(more);
+    const QString caption = t.identity.Caption.isEmpty() ? t.name : t.identity.Caption;
+    const QString text
+        = QStringLiteral("Nella tabella <%1> ci sono righe con lo stesso valore di: %2, registrate da una "
+                         "versione precedente del programma. Restano come sono, ma non se ne possono "
+                         "registrare altre con gli stessi valori.\rRighe che si ripetono:\r%3")
+              .arg(caption, fields.join(QStringLiteral(", ")), groups.join(u'\r'));
+    c.execute(QStringLiteral("INSERT OR REPLACE INTO _objdb_meta(Key, Value) VALUES(?, ?)"), {key, text});
+    m_repeatsToTell.emplace_back(t.name, text);
 }
 
 void Database::createOrUpgrade(DBEngine& engine, TableSchema& t, int position, bool& isNew, double& oldVersion)
@@ -430,21 +529,14 @@ void Database::createOrUpgrade(DBEngine& engine, TableSchema& t, int position, b
     auto makeIndex = [&](const QString& name, bool unique, const QStringList& columns, const QString& table,
                          bool emptyIsValue = false) {
         QStringList quotedCols;
-        for (const QString& col : columns) {
-            const QString quoted = SqlConnection::quoteName(col);
-            if (!emptyIsValue) {
-                quotedCols << quoted;
-                continue;
-            }
-            // SQLite takes every NULL for a value of its own; an empty text is stored as ''.
-            const FieldSchema* f = t.field(col);
-            const bool text = f && (f->kind == Kind::Text || f->kind == Kind::Date || f->kind == Kind::DateTime);
-            quotedCols
-                << QStringLiteral("ifnull(%1, %2)").arg(quoted, text ? QStringLiteral("''") : QStringLiteral("0"));
-        }
+        for (const QString& col : columns) quotedCols << indexedValue(t, col, emptyIsValue);
         const QString wanted = QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                                    .arg(unique ? QStringLiteral("UNIQUE ") : QString(), SqlConnection::quoteName(name),
                                         SqlConnection::quoteName(table), quotedCols.join(QStringLiteral(", ")));
+        // What stands in place of a unique index while stored rows repeat its key: the same
+        // index, under the same name, not unique.
+        QString plain = wanted;
+        plain.replace(QStringLiteral("CREATE UNIQUE INDEX"), QStringLiteral("CREATE INDEX"));
         QVariant existing
             = c.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name=?"), {name});
         if (!existing.isNull()) {
@@ -455,13 +547,17 @@ void Database::createOrUpgrade(DBEngine& engine, TableSchema& t, int position, b
             OpScope ix(*this, OpKind::Attach);
             writer(engine).execute(wanted);
             ix.commit();
+            // The repeats are gone: should rows repeat the key again one day, they are told again.
+            if (unique && existing.toString() == plain)
+                c.execute(QStringLiteral("DELETE FROM _objdb_meta WHERE Key = ?"), {repeatsKey(name)});
         } catch (const AppError& e) {
             if (!unique || e.number != errorNumber(UniqueViolation)) throw;
-            // Stored rows already break the rule: keep the index for speed and tell the user.
-            QString plain = wanted;
-            plain.replace(QStringLiteral("CREATE UNIQUE INDEX"), QStringLiteral("CREATE INDEX"));
+            // Stored rows already break the rule (an earlier version let them in): they stay as
+            // they are and the index is kept for speed; every row stored from now on is held to
+            // the rule all the same (writeRow), and the operator is told which rows repeat.
             c.execute(plain);
             event(NotifyAction::IndexNotUnique, t.name, name);
+            noteRepeats(c, t, name, quotedCols, emptyIsValue);
         }
     };
     if (t.isChild()) makeIndex(t.name + QStringLiteral("$objParent"), false, {QStringLiteral("objParent")}, t.name);

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,13 @@ public:
     };
     QueryRows RunQuery(const QString& jetSql, const std::shared_ptr<DBEngine>& engine = nullptr);
 
+    // The rows every new file of this definition makes for itself (the default rows of its
+    // tables: the walk-in customer, the units, the ways of paying...), as such a file stores
+    // them: by table (lower-case name), each row's values by column (lower-case name). Made
+    // once, in a new file of its own in a temporary folder; none without a definition.
+    using StoredRows = QHash<QString, QList<QVariantHash>>;
+    const StoredRows& RowsOfANewFile();
+
     // --- library internals ------------------------------------------------------------
     objdb::TableSchema* schema(const QString& name) const;
     // List references (of every table) whose members are rows of this table.
@@ -141,6 +149,10 @@ private:
     void checkStoredTables(DBEngine& engine);
     void refuseNewerTables(DBEngine& engine);
     void addTable(std::unique_ptr<objdb::TableSchema> schema);
+    // Stored rows repeat the key of the unique index `index` (keyValues: what it keys on): the
+    // rows are named for the operator once the opening is done, once for the file.
+    void noteRepeats(SqlConnection& c, const objdb::TableSchema& t, const QString& index, const QStringList& keyValues,
+                     bool emptyIsValue);
 
     std::shared_ptr<itfDefDatabase> m_definition;
     std::unique_ptr<DatabaseDefinition> m_declared;
@@ -162,6 +174,8 @@ private:
     std::unique_ptr<objdb::LruCache<JetPieces>> m_translations;
     std::unique_ptr<objdb::TableSchema> m_connectionsSchema;
     std::unique_ptr<TableObject> m_connectionsTable;
+    std::vector<std::pair<QString, QString>> m_repeatsToTell;   // (table, text)
+    std::unique_ptr<StoredRows> m_rowsOfANewFile;
 };
 
 // The library's entry points.

@@ -124,6 +124,11 @@ void freshenForRead(Database& db, RowState& row);
 // write lock; `view` is the row's data set.
 void retakeNumbers(TableData& view, RowState& row);
 QString uniqueViolationMessage(const TableSchema& table, const QString& storageMessage);
+// What a unique index of `table` keys on for the storage column `column` (of `alias.` when
+// given): the column, or, where an empty value counts as a value, the column with Null read
+// as empty (SQLite takes every Null for a value of its own).
+QString indexedValue(const TableSchema& table, const QString& column, bool emptyIsValue,
+                     const QString& alias = QString());
 
 // --- operations -----------------------------------------------------------------------
 enum class OpKind { SetValue, Update, Delete, NewRow, AddRow, Reference, Parent, Attach, Bulk };

@@ -387,6 +387,16 @@ QString uniqueViolationMessage(const TableSchema& table, const QString& storageM
         .arg(caption, names.join(QStringLiteral(", ")));
 }
 
+QString indexedValue(const TableSchema& table, const QString& column, bool emptyIsValue, const QString& alias)
+{
+    const QString quoted = (alias.isEmpty() ? QString() : alias + u'.') + SqlConnection::quoteName(column);
+    if (!emptyIsValue) return quoted;
+    // An empty text is stored as ''.
+    const FieldSchema* f = table.field(column);
+    const bool text = f && (f->kind == Kind::Text || f->kind == Kind::Date || f->kind == Kind::DateTime);
+    return QStringLiteral("ifnull(%1, %2)").arg(quoted, text ? QStringLiteral("''") : QStringLiteral("0"));
+}
+
 void writeChangedRelations(Database& db, const RowPtr& row)
 {
     if (row->parent && row->parent->dirty()) writeRow(db, row->parent);
@@ -422,6 +432,44 @@ bool retakeCollidingNumbers(Database& db, const RowPtr& row, const AppError& e)
     return taken;
 }
 
+// Whether the write about to be made can change the row's key in `ix`.
+bool touchesKey(const TableSchema& t, const RowState& row, const IndexSchema& ix)
+{
+    if (row.isNew) return true;
+    for (const QString& column : ix.columns) {
+        if (column.compare(QLatin1String("objParent"), Qt::CaseInsensitive) == 0 && row.parentChanged) return true;
+        for (size_t i = 0; i < t.fields.size(); ++i)
+            if (row.changed[i] && t.fields[i].def.Name.compare(column, Qt::CaseInsensitive) == 0) return true;
+        for (size_t i = 0; i < t.singleRefs.size(); ++i)
+            if (row.refChanged[i]
+                && t.refs[size_t(t.singleRefs[i])].def.column().compare(column, Qt::CaseInsensitive) == 0)
+                return true;
+    }
+    return false;
+}
+
+// A unique index whose place the file gives to a plain one (its stored rows repeat a key, as
+// an earlier version let them) refuses nothing: the rule is kept here, for each row stored
+// with a new key, with the refusal the index itself gives. The rows that repeat already are
+// kept, and may be changed but in their key.
+void refuseRepeatedKeys(SqlConnection& c, const TableSchema& t, RowState& row, const std::vector<int>& indexes)
+{
+    for (int i : indexes) {
+        const IndexSchema& ix = t.indexes[size_t(i)];
+        QStringList same;
+        for (const QString& column : ix.columns)
+            same << indexedValue(t, column, ix.emptyIsValue, QStringLiteral("b")) + QStringLiteral(" = ")
+                    + indexedValue(t, column, ix.emptyIsValue, QStringLiteral("a"));
+        const QString sql
+            = QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 a JOIN %1 b ON b.\"OID\" <> a.\"OID\" AND %2 "
+                             "WHERE a.\"OID\" = ?)")
+                  .arg(t.quoted(), same.join(QStringLiteral(" AND ")));
+        if (c.scalar(sql, {row.oid}).toLongLong())
+            throw objdb::error(UniqueViolation, QStringLiteral("objdb"),
+                               QStringLiteral("UNIQUE constraint failed: index '%1'").arg(ix.sqlName));
+    }
+}
+
 }   // namespace
 
 void writeRow(Database& db, const RowPtr& rowPtr)
@@ -449,6 +497,14 @@ void writeRow(Database& db, const RowPtr& rowPtr)
             }
         }
     };
+    // The unique indexes the file holds only as plain ones that this write may break, before
+    // the write clears what it changes.
+    std::vector<int> keptByHand;
+    for (size_t i = 0; i < t.indexes.size(); ++i) {
+        const IndexSchema& ix = t.indexes[i];
+        if (ix.unique && !ix.columns.isEmpty() && touchesKey(t, row, ix) && !row.engine->holdsUniqueIndex(ix.sqlName))
+            keptByHand.push_back(int(i));
+    }
     if (row.isNew) {
         if (row.oid == 0) row.oid = row.engine->allocateOid(t.name);
         if (t.insertSql.isEmpty()) {
@@ -488,6 +544,7 @@ void writeRow(Database& db, const RowPtr& rowPtr)
             c.noteWrite(list.linkTable, c.execute(list.joinSql, {row.joinOwner->oid, row.oid}));
         }
         if (t.completionIndex >= 0 && !row.values[size_t(t.completionIndex)].toBool()) NoteOpenRow(c, t, row.oid);
+        refuseRepeatedKeys(c, t, row, keptByHand);
     } else if (row.ownDirty()) {
         auto update = [&] {
             // The statement of each set of changed columns is made once: an import changes
@@ -527,6 +584,7 @@ void writeRow(Database& db, const RowPtr& rowPtr)
         for (char ch : row.changed) anything = anything || ch;
         for (char ch : row.refChanged) anything = anything || ch;
         if (anything) write(update);
+        if (anything) refuseRepeatedKeys(c, t, row, keptByHand);
         if (const int done = t.completionIndex;
             done >= 0 && row.changed[size_t(done)] && row.values[size_t(done)].toBool())
             ForgetOpenRow(c, t, row.oid);

@@ -102,6 +102,93 @@ QHash<qint64, qint64> objdb::copyKeyMatches(SqlConnection& source, SqlConnection
     return matches;
 }
 
+qint64 objdb::rowWithSameUniqueKey(SqlConnection& destination, const TableSchema& table,
+                                   const std::function<std::optional<QVariant>(const QString& column)>& valueOf,
+                                   QStringList* columns)
+{
+    for (const IndexSchema& ix : table.indexes) {
+        if (!ix.unique) continue;
+        QStringList conds;
+        QVariantList params;
+        bool usable = true;
+        for (const QString& col : ix.columns) {
+            const std::optional<QVariant> v = valueOf(col);
+            if (!v) {
+                usable = false;
+                break;
+            }
+            conds << q(col) + QStringLiteral(" IS ?");
+            params << *v;
+        }
+        if (!usable || conds.isEmpty()) continue;
+        const QVariant found = destination.scalar(QStringLiteral("SELECT \"OID\" FROM %1 WHERE %2 LIMIT 1")
+                                                      .arg(table.quoted(), conds.join(QStringLiteral(" AND "))),
+                                                  params);
+        if (found.isNull()) continue;
+        if (columns) *columns = ix.columns;
+        return found.toLongLong();
+    }
+    return 0;
+}
+
+namespace {
+// Two stored values the way a key compares them: texts without case.
+bool sameKeyValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+        return a.toString().toCaseFolded() == b.toString().toCaseFolded();
+    return a.toDouble() == b.toDouble();
+}
+}   // namespace
+
+QHash<qint64, qint64> objdb::rowsEveryFileMakes(DBEngine& source, Database& destinationDb, DBEngine& destination,
+                                                const TableSchema& table, const QList<qint64>& oids)
+{
+    QHash<qint64, qint64> out;
+    if (oids.isEmpty()) return out;
+    const QList<QVariantHash> made = destinationDb.RowsOfANewFile().value(table.name.toLower());
+    if (made.isEmpty()) return out;
+    const TableSchema* declared = destinationDb.schema(table.name);
+    const TableSchema& keys = declared ? *declared : table;
+    SqlConnection& src = source.sql();
+    SqlConnection& dst = destination.sql();
+    // Whether a row of a new file has the values of `row` on these columns.
+    const auto ofANewFile = [&](const QStringList& columns, const QVariantHash& row) {
+        return std::any_of(made.begin(), made.end(), [&](const QVariantHash& m) {
+            return std::all_of(columns.begin(), columns.end(), [&](const QString& c) {
+                return sameKeyValue(m.value(c.toLower()), row.value(c.toLower()));
+            });
+        });
+    };
+    const QStringList copyKey = copyKeyOf(destinationDb, table);
+    const QHash<qint64, qint64> byCopyKey = copyKey.isEmpty()
+        ? QHash<qint64, qint64>()
+        : copyKeyMatches(src, dst, table, copyKey, [](qint64 owner) { return owner; });
+    auto st = src.prepare(QStringLiteral("SELECT * FROM %1 WHERE \"OID\" = ?").arg(table.quoted()));
+    for (qint64 oid : oids) {
+        st.reset().bindAll({oid});
+        if (!st.next()) continue;
+        QVariantHash row;
+        for (int i = 0; i < st.columns(); ++i) row.insert(st.columnName(i).toLower(), st.value(i));
+        if (const auto it = byCopyKey.constFind(oid); it != byCopyKey.cend()) {
+            if (ofANewFile(copyKey, row)) out.insert(oid, *it);
+            continue;
+        }
+        QStringList columns;
+        const qint64 there = rowWithSameUniqueKey(
+            dst, keys,
+            [&](const QString& c) -> std::optional<QVariant> {
+                const auto v = row.constFind(c.toLower());
+                if (v == row.cend()) return std::nullopt;
+                return *v;
+            },
+            &columns);
+        if (there && there != oid && ofANewFile(columns, row)) out.insert(oid, there);
+    }
+    return out;
+}
+
 std::vector<std::pair<QString, QString>> objdb::pointersTo(const Database& destination, const TableSchema& table,
                                                            const QString& ownLink)
 {
@@ -307,27 +394,11 @@ private:
     // The destination row equal to `values` on one of the table's unique indexes; 0: none.
     qint64 sameRow(const TableSchema& table, const Columns& cols, const QVariantList& values)
     {
-        for (const IndexSchema& ix : table.indexes) {
-            if (!ix.unique) continue;
-            QStringList conds;
-            QVariantList params;
-            bool usable = true;
-            for (const QString& col : ix.columns) {
-                const int i = int(cols.names.indexOf(col));
-                if (i < 0) {
-                    usable = false;
-                    break;
-                }
-                conds << q(col) + QStringLiteral(" IS ?");
-                params << values[i];
-            }
-            if (!usable || conds.isEmpty()) continue;
-            QVariant found = m_dst.sql().scalar(QStringLiteral("SELECT \"OID\" FROM %1 WHERE %2 LIMIT 1")
-                                                    .arg(table.quoted(), conds.join(QStringLiteral(" AND "))),
-                                                params);
-            if (!found.isNull()) return found.toLongLong();
-        }
-        return 0;
+        return rowWithSameUniqueKey(m_dst.sql(), table, [&](const QString& col) -> std::optional<QVariant> {
+            const int i = int(cols.names.indexOf(col));
+            if (i < 0) return std::nullopt;
+            return values[i];
+        });
     }
 
     const Columns& columns(const QString& table)
@@ -506,6 +577,18 @@ bool TableObject::CopyRowsTo(const QList<qint64>& oids, TableObject& target, itf
     if (!src || !src->IsOpen() || !dst || !dst->IsOpen())
         throw objdb::error(NotOpen, Name(), QStringLiteral("Database non aperto"));
     return copyBetween(m_db, *src, m_schema, target.m_db, *dst, oids, progress, copyRelated);
+}
+
+QHash<qint64, qint64> TableObject::RowsEveryFileMakesIn(TableObject& target) const
+{
+    const std::shared_ptr<DBEngine> src = m_db.GetEngine();
+    const std::shared_ptr<DBEngine> dst = target.m_db.GetEngine();
+    if (!src || !src->IsOpen() || !dst || !dst->IsOpen())
+        throw objdb::error(NotOpen, Name(), QStringLiteral("Database non aperto"));
+    QList<qint64> oids;
+    auto st = src->sql().prepare(QStringLiteral("SELECT \"OID\" FROM %1").arg(m_schema.quoted()));
+    while (st.next()) oids << st.int64(0);
+    return rowsEveryFileMakes(*src, target.m_db, *dst, m_schema, oids);
 }
 
 bool TableObject::DeleteRows(const QList<qint64>& oids, itfProgress* progress)

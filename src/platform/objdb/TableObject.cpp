@@ -4,6 +4,8 @@
 #include "ObjDbError.h"
 #include "ObjDbInternal.h"
 #include "TableData.h"
+#include "SqlConnection.h"
+#include <QJsonDocument>
 
 using namespace objdb;
 
@@ -28,6 +30,42 @@ QString TableObject::GetKeyField(bool qualified) const
 }
 
 bool TableObject::FieldExists(const QString& field) const { return m_schema.field(field) != nullptr; }
+
+bool TableObject::FieldStored(const QString& field) const
+{
+    const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
+    if (!engine || !engine->IsOpen()) return false;
+    for (const auto& [column, type] : engine->sql().tableColumns(m_schema.name))
+        if (column.compare(field, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void TableObject::AddStoredField(const FieldDefinition& field)
+{
+    const bool declared = m_schema.field(field.Name) != nullptr;
+    const bool stored = FieldStored(field.Name);
+    if (declared && stored) return;
+    const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
+    if (!engine || !engine->IsOpen()) throw objdb::error(NotOpen, Name(), QStringLiteral("Database non aperto"));
+    FieldSchema added;
+    added.def = field;
+    added.kind = kindOf(field.TypeCode);
+    OpScope op(m_db, OpKind::Attach);
+    SqlConnection& c = m_db.writer(*engine);
+    if (!stored)
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                      .arg(m_schema.quoted(), SqlConnection::quoteName(field.Name),
+                           sqlType(declared ? m_schema.field(field.Name)->kind : added.kind)));
+    if (!declared) {
+        m_schema.fields.push_back(added);
+        m_schema.buildLookup();
+        if (c.tableExists(QStringLiteral("_objdb_tables")))
+            c.execute(
+                QStringLiteral("UPDATE _objdb_tables SET Definition = ? WHERE Name = ?"),
+                {QString::fromUtf8(QJsonDocument(m_schema.toJson()).toJson(QJsonDocument::Compact)), m_schema.name});
+    }
+    op.commit();
+}
 
 const FieldDefinition* TableObject::GetField(const QString& field) const
 {

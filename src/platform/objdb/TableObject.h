@@ -1,6 +1,7 @@
 #pragma once
 // One table of a database: its declarations and the way to select its rows.
 #include "Definitions.h"
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,12 @@ public:
     // declaration and the file are unchanged); FieldDefinition::kSwitchedOff hides it from
     // every window built after. Returns the setting it had; AppError for an unknown field.
     int SetFieldSeeLevel(const QString& field, int level);
+    // Whether the file's table has a column for the field (a declaration alone may name a
+    // field whose column was taken out of the file).
+    bool FieldStored(const QString& field) const;
+    // Adds the field `field` to a table that lacks it, in the file and in the declarations the
+    // file stores: for a table read as stored (OpenStored) from a file open for writing.
+    void AddStoredField(const FieldDefinition& field);
     std::vector<FieldDefinition> Fields() const;
     std::vector<ReferenceDefinition> References() const;
     const ReferenceDefinition* GetReference(const QString& name) const;
@@ -65,6 +72,10 @@ public:
     [[nodiscard]] bool CopyRowsTo(const QList<qint64>& oids, TableObject& target, itfProgress* progress = nullptr,
                                   bool copyRelated = false);
     [[nodiscard]] bool DeleteRows(const QList<qint64>& oids, itfProgress* progress = nullptr);
+    // The rows of this table that `target`'s file holds under other OIDs as rows every new file
+    // makes for itself (each file's own walk-in customer, units, ways of paying): OID here to
+    // OID there, found as a copy finds them.
+    QHash<qint64, qint64> RowsEveryFileMakesIn(TableObject& target) const;
 
     objdb::TableSchema& schema() const { return m_schema; }
 
