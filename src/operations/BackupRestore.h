@@ -123,5 +123,10 @@ int RecoverInterruptedBackupMoves();
 // shows its rows (which the move may still delete): when a move was finished, the status bar
 // says so.
 int FinishInterruptedBackupMovesAtStart();
+// Once for a working file written before numbers were kept across the two files (at the
+// program's start, after the recovery): the highest number of each year's receipts in the
+// backup file becomes the working file's kept number, so that numbering goes on from it. True
+// when taken (or when there is no backup file to take them from).
+bool TakeBackupNumbersOnce();
 // "Completato lo spostamento dei dati interrotto" (one move) or "Completati N spostamenti dei dati interrotti".
 QString FinishedMovesMessage(int finished);

@@ -99,6 +99,10 @@ public:
         qint64 changed = 0;
     };
     QueryRows RunQuery(const QString& jetSql, const std::shared_ptr<DBEngine>& engine = nullptr);
+    // A value the program notes in the file about the file itself, not a row of a table (that
+    // something was done once to it): Null when none was noted.
+    QVariant FileNote(const QString& key) const;
+    void SetFileNote(const QString& key, const QVariant& value);
 
     // --- library internals ------------------------------------------------------------
     objdb::TableSchema* schema(const QString& name) const;

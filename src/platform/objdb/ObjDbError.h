@@ -27,6 +27,7 @@ enum ErrorCode : int32_t {
     NewerFile = 0x1011,   // a file whose tables a later version of the program declared
     ForeignSchema = 0x1012,   // a file holding triggers, views or other code the library did not write
     Incomplete = 0x1013,   // a call failed after it wrote, within an operation undone only whole
+    KeyTaken = 0x1014,   // a copy would put a recorded row in the place of another sharing its unique key
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);
