@@ -23,6 +23,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <algorithm>
 #include <map>
 #include <sys/stat.h>
@@ -722,6 +723,31 @@ QString FinishedMovesMessage(int finished)
 {
     return finished == 1 ? QStringLiteral("Completato lo spostamento dei dati interrotto")
                          : QStringLiteral("Completati %1 spostamenti dei dati interrotti").arg(finished);
+}
+
+MovedMovements MovementsMovedToBackup(Database& working, const QDate& from)
+{
+    MovedMovements moved;
+    const std::shared_ptr<DBEngine> engine = working.GetEngine();
+    if (!engine) return moved;
+    const BackupRestore files({working.shared_from_this(), engine, settings().RootDir, settings().BackupDir, nullptr,
+                               DatabaseNotifyTarget()});
+    if (!files.FilesAllowed(nullptr) || !FileExists(files.BackupPath(), 0)) return moved;
+    OpenedFile archive = openStored(files.BackupPath(), DatabaseNotifyTarget());
+    // A row both files hold (a save without deletion, a restore) is in the working file's figures.
+    const auto onlyInArchive = [&](const QString& table, const QString& dateField) -> qint64 {
+        if (!archive.db->Tables().Contains(table)) return 0;
+        const QString since = QStringLiteral("SELECT OID FROM %1 WHERE %2 >= %3").arg(table, dateField, jetDate(from));
+        QSet<qint64> there;
+        for (const QVariantList& row : working.RunQuery(since).rows) there.insert(row.value(0).toLongLong());
+        qint64 count = 0;
+        for (const QVariantList& row : archive.db->RunQuery(since).rows)
+            if (!there.contains(row.value(0).toLongLong())) ++count;
+        return count;
+    };
+    moved.loads = onlyInArchive(QStringLiteral("CaricoArticoli"), QStringLiteral("DataCarico"));
+    moved.unloads = onlyInArchive(QStringLiteral("ScaricoArticoli"), QStringLiteral("DataScarico"));
+    return moved;
 }
 
 int FinishInterruptedBackupMovesAtStart()
