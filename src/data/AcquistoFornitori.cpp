@@ -5,6 +5,7 @@ void AcquistoFornitori::DefineIdentity(TableIdentity& identity)
 {
     identity.Caption = "Acquisto dai Fornitori";
     identity.Version = 1.1;
+    identity.KeepsEveryRow = true;
 }
 
 void AcquistoFornitori::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions& refs)

@@ -17,6 +17,7 @@ void BuoniVendite::DefineIdentity(TableIdentity& identity)
 {
     identity.ParentTable = "BuoniClienti";
     identity.Version = 1.1;
+    identity.KeepsEveryRow = true;
 }
 
 void BuoniVendite::DefineStructure(FieldDefinitions& fields, IndexDefinitions&, ReferenceDefinitions&)

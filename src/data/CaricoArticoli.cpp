@@ -10,6 +10,7 @@ void CaricoArticoli::DefineIdentity(TableIdentity& identity)
     identity.SecondCaption = "Carico Articoli";
     identity.Version = 1.1;
     identity.BooleanOption = false;
+    identity.KeepsEveryRow = true;
 }
 
 void CaricoArticoli::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions&)

@@ -8,6 +8,7 @@ void Forniture::DefineIdentity(TableIdentity& identity)
     identity.Version = 1.3;
     // A supply left open by a program that died is given up at the next opening.
     identity.CompletionField = "Completato";
+    identity.KeepsEveryRow = true;
 }
 
 void Forniture::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions& refs)

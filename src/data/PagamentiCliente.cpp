@@ -5,6 +5,7 @@ void PagamentiCliente::DefineIdentity(TableIdentity& identity)
 {
     identity.Caption = "Pagamenti del Cliente";
     identity.Version = 1.1;
+    identity.KeepsEveryRow = true;
 }
 
 void PagamentiCliente::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions& refs)

@@ -1,8 +1,17 @@
 #include "Ricevute.h"
 #include "base/Clock.h"
 #include "objdb/Database.h"
+#include "objdb/TableObject.h"
+#include <algorithm>
 
-void Ricevute::DefineIdentity(TableIdentity& identity) { identity.Version = 1.2; }
+void Ricevute::DefineIdentity(TableIdentity& identity)
+{
+    identity.Version = 1.2;
+    identity.KeepsEveryRow = true;
+    // The receipts a save moves to the backup file leave their year's highest number here.
+    identity.NumberField = "Numero";
+    identity.NumberGroupField = "AnnoRiferimento";
+}
 
 void Ricevute::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions& refs)
 {
@@ -44,12 +53,15 @@ void Ricevute::OnUpdateField(TableData& td, QString& fieldName)
     }
     if (fieldName.compare("AnnoRiferimento", Qt::CaseInsensitive) == 0) {
         if (td.IsFieldNull("AnnoRiferimento")) return;
-        // The stored receipts of the year decide; none gives 0, so the first is number 1. Taken
-        // again when storing the receipt finds its number taken by another counter meanwhile.
+        // The stored receipts of the year decide, with the highest number of those the saves
+        // moved to the backup file; none gives 0, so the first is number 1. Taken again when
+        // storing the receipt finds its number taken by another counter meanwhile.
         const auto next = [](TableData& receipt) -> QVariant {
             const qint64 year = receipt.GetFieldValue("AnnoRiferimento").toLongLong();
             auto ofTheYear = receipt.OpenQuery("Ricevute", QString("AnnoRiferimento=%1").arg(year));
-            return ofTheYear->Aggregate("Numero", 2).toLongLong() + 1;
+            const qint64 stored = ofTheYear->Aggregate("Numero", 2).toLongLong();
+            const qint64 moved = ofTheYear->GetTable()->KeptHighest(year);
+            return std::max(stored, moved) + 1;
         };
         td.TakeNumber("Numero", next(td), next, TableData::TakeAgain::OnCollision);
     }

@@ -10,6 +10,7 @@ void ScaricoArticoli::DefineIdentity(TableIdentity& identity)
     identity.SecondCaption = "Scarico articoli";
     identity.Version = 1.4;
     identity.BooleanOption = false;
+    identity.KeepsEveryRow = true;
 }
 
 void ScaricoArticoli::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions&)

@@ -34,6 +34,7 @@ void Vendite::DefineIdentity(TableIdentity& identity)
     identity.Version = 1.5;
     // A sale left open by a program that died is given up at the next opening.
     identity.CompletionField = "Completato";
+    identity.KeepsEveryRow = true;
 }
 
 void Vendite::DefineStructure(FieldDefinitions& fields, IndexDefinitions& indexes, ReferenceDefinitions& refs)

@@ -23,6 +23,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
+#include <algorithm>
 #include <map>
 #include <sys/stat.h>
 
@@ -241,6 +243,50 @@ Journal readJournal(const QString& path)
     return j;
 }
 
+// --- the numbers kept across the two files ---------------------------------------------------
+
+const QString kNumbersTakenNote = QStringLiteral("numbers taken from the backup file");
+
+// The highest number of each sequence (a receipt's year) that `archive`'s rows hold becomes
+// `working`'s kept number where it is higher: numbering in the working file then goes on from
+// the highest of both files. A move keeps it as it deletes (TableIdentity::NumberField); a file
+// written before numbers were kept has none, and takes them here.
+void takeArchiveNumbers(Database& working, Database& archive)
+{
+    for (int i = 1; i <= working.Tables().Count(); ++i) {
+        TableObject& table = *working.Tables().Item(i);
+        const TableIdentity& identity = table.Identity();
+        if (identity.NumberField.isEmpty() || !archive.Tables().Contains(table.Name())) continue;
+        TableObject& there = *archive.Tables().Item(table.Name());
+        const bool grouped = !identity.NumberGroupField.isEmpty();
+        if (!there.FieldExists(identity.NumberField) || (grouped && !there.FieldExists(identity.NumberGroupField)))
+            continue;
+        const QString group = grouped ? identity.NumberGroupField : QStringLiteral("''");
+        const Database::QueryRows highest = archive.RunQuery(
+            QStringLiteral("SELECT %1, Max(%2) FROM %3 GROUP BY %1").arg(group, identity.NumberField, table.Name()));
+        for (const QVariantList& row : highest.rows) {
+            if (row.size() < 2 || row[1].isNull() || (grouped && row[0].isNull())) continue;
+            if (row[1].toLongLong() > table.KeptHighest(row[0])) table.KeepHighest(row[0], row[1].toLongLong());
+        }
+    }
+    working.SetFileNote(kNumbersTakenNote, true);
+}
+
+// The rows a copy of the period would write in the place of other documents, as the operator
+// reads them: "<Ricevute> Numero = 1, AnnoRiferimento = 2027".
+QStringList placesTakenText(const std::vector<TableObject::PlaceTaken>& taken)
+{
+    constexpr int kShown = 20;
+    QStringList lines;
+    for (const TableObject::PlaceTaken& p : taken) {
+        if (lines.size() == kShown) break;
+        lines << QStringLiteral("<") + p.table + QStringLiteral("> ") + p.key
+                + (p.there ? QString() : QStringLiteral(" (ripetuto nell'archivio di origine)"));
+    }
+    if (int(taken.size()) > kShown) lines << QStringLiteral("... e altri %1 documenti").arg(int(taken.size()) - kShown);
+    return lines;
+}
+
 void removeJournal(const QString& path)
 {
     if (!fileOps().remove(path))
@@ -318,6 +364,7 @@ struct BackupRestore::Session {
     bool related() const { return r.copyRelated && !r.restore; }
 
     Outcome go();
+    bool refusesPlacesTaken();
     bool copyAll();
     bool copyPeriod();
     void snapshotPeriod();
@@ -414,11 +461,15 @@ BackupRestore::Outcome BackupRestore::Session::go()
     progress.Show(title + QStringLiteral("..."));
     // Rows travel between the two files by sets of rows rather than one by one.
     const FileLink link(*destination.engine, *source.engine);
+    // Numbering in the working file goes on from the highest of both files.
+    takeArchiveNumbers(r.restore ? *destination.db : *source.db, r.restore ? *source.db : *destination.db);
 
     if (r.allData) {
+        if (refusesPlacesTaken()) return Outcome::Refused;
         if (!copyAll()) return Outcome::Stopped;
     } else {
         snapshotPeriod();
+        if (refusesPlacesTaken()) return Outcome::Refused;
         // Decided beforehand: a crash from here on must not leave a document in both files.
         if (r.deleteAtOrigin && r.automatic) startJournal();
         if (!copyPeriod()) return Outcome::Stopped;
@@ -426,6 +477,48 @@ BackupRestore::Outcome BackupRestore::Session::go()
     }
     complete();
     return Outcome::Completed;
+}
+
+// A document never takes the place of another that shares its unique key (a receipt's
+// number and year, a sale's time and customer): before any row changes, every document of the
+// run that would is named, and the run stops.
+bool BackupRestore::Session::refusesPlacesTaken()
+{
+    std::vector<TableObject::PlaceTaken> taken;
+    const auto look = [&](const QString& name, const QList<qint64>& oids, bool withRelated) {
+        if (oids.isEmpty() || !destination.db->Tables().Contains(name)) return;
+        TableObject& from = *source.db->Tables().Item(name);
+        for (TableObject::PlaceTaken& p :
+             from.RowsTakingOthersPlaces(oids, *destination.db->Tables().Item(name), withRelated))
+            if (std::none_of(taken.begin(), taken.end(), [&](const TableObject::PlaceTaken& t) {
+                    return t.table == p.table && t.source == p.source;
+                }))
+                taken.push_back(std::move(p));
+    };
+    if (r.allData) {
+        TableCollection& sourceTables = source.db->Tables();
+        for (int i = 1; i <= sourceTables.Count(); ++i) {
+            TableObject& t = *sourceTables.Item(i);
+            // As the program declares the table: an archive written by an earlier version may not say.
+            const bool keepsAll = t.Identity().KeepsEveryRow
+                || (destination.db->Tables().Contains(t.Name())
+                    && destination.db->Tables().Item(t.Name())->Identity().KeepsEveryRow);
+            if (t.ExcludedFromCopy() || !keepsAll) continue;
+            auto rows = t.Select();
+            look(t.Name(), oidsOf(*rows), false);
+        }
+    } else {
+        for (const PeriodTable& t : kPeriodTables) look(t.name, copied[t.name], t.name != kRicevute && related());
+    }
+    if (taken.empty()) return false;
+    progress.Close();
+    ui().msgBox(title
+                    + QStringLiteral(" non eseguito: nell'archivio di destinazione ci sono già altri documenti con "
+                                     "le stesse chiavi, che verrebbero sostituiti:\r")
+                    + placesTakenText(taken).join(QStringLiteral("\r"))
+                    + QStringLiteral("\r\rNessun dato è stato modificato."),
+                int(Msg::OKOnly) + Msg::Critical, title);
+    return true;
 }
 
 bool BackupRestore::Session::copyAll()
@@ -632,9 +725,57 @@ QString FinishedMovesMessage(int finished)
                          : QStringLiteral("Completati %1 spostamenti dei dati interrotti").arg(finished);
 }
 
+MovedMovements MovementsMovedToBackup(Database& working, const QDate& from)
+{
+    MovedMovements moved;
+    const std::shared_ptr<DBEngine> engine = working.GetEngine();
+    if (!engine) return moved;
+    const BackupRestore files({working.shared_from_this(), engine, settings().RootDir, settings().BackupDir, nullptr,
+                               DatabaseNotifyTarget()});
+    if (!files.FilesAllowed(nullptr) || !FileExists(files.BackupPath(), 0)) return moved;
+    OpenedFile archive = openStored(files.BackupPath(), DatabaseNotifyTarget());
+    // A row both files hold (a save without deletion, a restore) is in the working file's figures.
+    const auto onlyInArchive = [&](const QString& table, const QString& dateField) -> qint64 {
+        if (!archive.db->Tables().Contains(table)) return 0;
+        const QString since = QStringLiteral("SELECT OID FROM %1 WHERE %2 >= %3").arg(table, dateField, jetDate(from));
+        QSet<qint64> there;
+        for (const QVariantList& row : working.RunQuery(since).rows) there.insert(row.value(0).toLongLong());
+        qint64 count = 0;
+        for (const QVariantList& row : archive.db->RunQuery(since).rows)
+            if (!there.contains(row.value(0).toLongLong())) ++count;
+        return count;
+    };
+    moved.loads = onlyInArchive(QStringLiteral("CaricoArticoli"), QStringLiteral("DataCarico"));
+    moved.unloads = onlyInArchive(QStringLiteral("ScaricoArticoli"), QStringLiteral("DataScarico"));
+    return moved;
+}
+
 int FinishInterruptedBackupMovesAtStart()
 {
     const int finished = RecoverInterruptedBackupMoves();
     if (finished > 0) ui().status(FinishedMovesMessage(finished));
+    TakeBackupNumbersOnce();
     return finished;
+}
+
+bool TakeBackupNumbersOnce()
+{
+    if (!g_objDatabase || !g_objDBEngine || !g_objDatabase->FileNote(kNumbersTakenNote).isNull()) return false;
+    const BackupRestore files(
+        {g_objDatabase, g_objDBEngine, settings().RootDir, settings().BackupDir, nullptr, DatabaseNotifyTarget()});
+    if (!files.FilesAllowed(nullptr)) return false;
+    try {
+        // A backup file made from now on is filled by this version's moves, which keep the numbers.
+        if (!FileExists(files.BackupPath(), 0)) {
+            g_objDatabase->SetFileNote(kNumbersTakenNote, true);
+            return true;
+        }
+        dropArchiveEngine();
+        OpenedFile archive = openStored(files.BackupPath(), DatabaseNotifyTarget());
+        takeArchiveNumbers(*g_objDatabase, *archive.db);
+        return true;
+    } catch (...) {
+        ShowErrorDetails(CurrentError(), QString());
+        return false;
+    }
 }

@@ -123,5 +123,19 @@ int RecoverInterruptedBackupMoves();
 // shows its rows (which the move may still delete): when a move was finished, the status bar
 // says so.
 int FinishInterruptedBackupMovesAtStart();
+// The loads and unloads dated from `from` on that the backup file of the settings holds and
+// the working file `working` does not: a save with deletion moved them there, and today's
+// stock still counts them. None when there is no backup file apart from the working one.
+struct MovedMovements {
+    qint64 loads = 0;
+    qint64 unloads = 0;
+};
+MovedMovements MovementsMovedToBackup(Database& working, const QDate& from);
+
+// Once for a working file written before numbers were kept across the two files (at the
+// program's start, after the recovery): the highest number of each year's receipts in the
+// backup file becomes the working file's kept number, so that numbering goes on from it. True
+// when taken (or when there is no backup file to take them from).
+bool TakeBackupNumbersOnce();
 // "Completato lo spostamento dei dati interrotto" (one move) or "Completati N spostamenti dei dati interrotti".
 QString FinishedMovesMessage(int finished);

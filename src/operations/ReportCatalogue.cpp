@@ -1,5 +1,7 @@
 #include "ReportCatalogue.h"
 #include "ReportKey.h"
+#include "BackupRestore.h"
+#include "base/UiServices.h"
 #include "objdb/Database.h"
 #include "DateSelection.h"
 #include "objdb/TableData.h"
@@ -47,9 +49,25 @@ void stockAtDate(ReportCatalogue::Context& c, ViewQuery& q)
     // The movements from the day after on are taken back from today's stock.
     const QDate next = (chosen ? *chosen : c.dates.selDate).addDays(1);
     Database& db = c.db;
+    q.Table = QStringLiteral("Articoli");
+    q.Title = QStringLiteral(" Alla data: ") + next.toString(QStringLiteral("dd/MM/yyyy"));
+    // Today's stock counts the movements a save with deletion moved to the backup file; taken
+    // back from the working file's alone, the figures at the date would be wrong: none is shown.
+    if (const MovedMovements moved = MovementsMovedToBackup(db, next); moved.loads + moved.unloads > 0) {
+        ui().msgBox(QStringLiteral("Il magazzino alla data del %1 non può essere ricalcolato: %2 righe di carico e %3 "
+                                   "righe di scarico dal %4 in poi sono state spostate nell'archivio di backup con il "
+                                   "salvataggio dei dati, e l'archivio di lavoro da solo darebbe quantità errate. "
+                                   "Ripristinare i dati dal %4 in poi per ricalcolarlo.")
+                        .arg(next.addDays(-1).toString(QStringLiteral("dd/MM/yyyy")))
+                        .arg(moved.loads)
+                        .arg(moved.unloads)
+                        .arg(next.toString(QStringLiteral("dd/MM/yyyy"))),
+                    int(Msg::OKOnly) + Msg::Exclamation, ReportCaption(ReportKey::StockAtDate));
+        q.NoView = true;
+        return;
+    }
     const QString loadLink = db.Tables().Item(QStringLiteral("CaricoArticoli"))->GetParentLinkField(QString());
     const QString unloadLink = db.Tables().Item(QStringLiteral("ScaricoArticoli"))->GetParentLinkField(QString());
-    q.Table = QStringLiteral("Articoli");
     q.Fields = QStringLiteral("*,") + ReportCatalogue::StockAtDate() + QStringLiteral(",(")
         + ReportCatalogue::DateTaxable() + QStringLiteral(") AS Imponibile,(") + ReportCatalogue::DateVat()
         + QStringLiteral(") AS ImportoIVA,") + ReportCatalogue::StockNow() + QStringLiteral(",")
@@ -57,7 +75,6 @@ void stockAtDate(ReportCatalogue::Context& c, ViewQuery& q)
         + ReportCatalogue::UnloadsFrom(unloadLink, next);
     // The articles that had stock at that date, not those that have some today.
     q.Where = QStringLiteral("ValoreScortaAllaData > 0 AND PrezzoVendita > 0");
-    q.Title = QStringLiteral(" Alla data: ") + next.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 }   // namespace

@@ -25,6 +25,7 @@ ViewQuery ViewQueryBuilder::Build(const ViewRequest& request, const ShownView& s
     const ViewNode& node = *request.node;
     ReportCatalogue::Context context {m_db, m_dialogs, m_dates, appClock().today()};
     ReportCatalogue::Fill(node.key, context, q);
+    if (q.NoView) return q;   // the entry said why it shows nothing
     q.Order = request.order;
     carryOver(q, shown);
     if (!request.where.isEmpty()) {

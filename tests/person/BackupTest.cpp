@@ -1,6 +1,8 @@
 // The shop's data saved and restored from their window, as a person starts it from the menu.
 #include "CounterProgram.h"
+#include "ShopBuilder.h"
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -117,4 +119,57 @@ TEST_F(PersonSavesTheData, SavedDataComeBackFromTheRestoreWindow)
               (QVariantList {QStringLiteral("1001"), QStringLiteral("1002")}));
     EXPECT_EQ(column(QStringLiteral("SELECT Descrizione FROM Clienti ORDER BY Descrizione")),
               (QVariantList {QStringLiteral("Cliente occasionale"), QStringLiteral("Rossi Mario")}));
+}
+
+// The working file holds a receipt numbered by an earlier version, whose number and year a
+// receipt of the backup file already has: the save started from its window names it, and
+// neither file changes.
+TEST_F(PersonSavesTheData, ASaveThatWouldReplaceAReceiptOfTheBackupFileIsRefusedNamingIt)
+{
+    const QString archive = m_backup + QStringLiteral("/Mirtavolia.mdb");
+    const QDate today = QDate::currentDate();
+    QList<qint64> receipts;
+    for (const QString& path : {archive, databasePath()}) {
+        testshop::Options where;
+        where.path = path;
+        testshop::ShopBuilder shop(where);
+        // The archive's sale an hour before, so that only the receipts meet.
+        const QDateTime when = QDateTime(today, QTime(0, 0)).addSecs(path == archive ? 60 : 3600);
+        const qint64 sale = shop.addSale({.fields = {QStringLiteral("DataVendita"), when}, .completed = true});
+        receipts << shop.addReceipt(sale, today);
+    }
+    const QString receiptsQuery = QStringLiteral("SELECT OID || ' ' || Numero || '/' || AnnoRiferimento FROM Ricevute");
+    const QVariantList archived = firstColumn(archive, receiptsQuery);
+    const QVariantList working = column(receiptsQuery);
+    ASSERT_EQ(archived, QVariantList {QString("%1 1/%2").arg(receipts[0]).arg(today.year())});
+    ASSERT_EQ(working, QVariantList {QString("%1 1/%2").arg(receipts[1]).arg(today.year())});
+
+    logIn();
+    person.when("the main window with the operator in", &Person::atMainWindow, [] {
+        Person::chooseMenu(
+            *MainWindow(),
+            {QStringLiteral("Dati"), QStringLiteral("Salva / Ripristina"), QStringLiteral("Salva dati...")});
+    });
+    person.when(
+        "the save window", [] { return Person::modalIs(QStringLiteral("frmBackupRestore")); },
+        [] { Person::click(QStringLiteral("Avvia")); });
+    answer(person, archive, QStringLiteral("Sì"));
+    const QString named = QStringLiteral("<Ricevute> Numero = 1, AnnoRiferimento = %1").arg(today.year());
+    person.when(
+        "the refusal", [] { return Person::messageText().contains(QStringLiteral("non eseguito")); },
+        [named] {
+            const QString text = Person::messageText();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Salvataggio dei dati non eseguito: nell'archivio di "
+                                                       "destinazione ci sono già altri documenti con le stesse "
+                                                       "chiavi, che verrebbero sostituiti:")))
+                << text.toStdString();
+            EXPECT_TRUE(text.contains(named)) << text.toStdString();
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Nessun dato è stato modificato."))) << text.toStdString();
+            Person::answerBox(QStringLiteral("OK"));
+        });
+    person.when("the main window again", &Person::atMainWindow);
+    runProgram();
+
+    EXPECT_EQ(firstColumn(archive, receiptsQuery), archived);
+    EXPECT_EQ(column(receiptsQuery), working);
 }

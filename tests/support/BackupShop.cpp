@@ -43,6 +43,12 @@ qint64 BackupShop::addArticle(const QString& code, double stock)
     return m_shop.addArticle({.code = code, .price = Currency::fromDouble(2.5), .stock = stock});
 }
 
+qint64 BackupShop::addBoughtArticle(const QString& code, double stock)
+{
+    return m_shop.addArticle(
+        {.code = code, .price = Currency::fromDouble(2.5), .purchasePrice = Currency::fromDouble(1.5), .stock = stock});
+}
+
 qint64 BackupShop::addCustomer(const QString& code)
 {
     return m_shop.addCustomer(
@@ -55,6 +61,15 @@ qint64 BackupShop::sale(const QDateTime& when, bool completed, const QString& ar
     return m_shop.addSale({.counterpart = customer,
                            .lines = {{.code = article, .quantity = quantity}},
                            .completed = completed ? std::optional<bool>(true) : std::nullopt});
+}
+
+qint64 BackupShop::sale(const QDateTime& when, const QList<std::pair<QString, double>>& lines)
+{
+    clock->set(when);
+    testshop::Document d;
+    for (const auto& [article, quantity] : lines) d.lines << testshop::Line {.code = article, .quantity = quantity};
+    d.completed = true;
+    return m_shop.addSale(d);
 }
 
 qint64 BackupShop::supply(const QDateTime& when, bool completed, const QString& article, double quantity)

@@ -11,11 +11,13 @@
 #include "objdb/TableData.h"
 #include "TestEnvironment.h"
 #include <QDateTime>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
+#include <utility>
 
 // What a run showed in its progress window.
 class RecordingProgress : public BackupProgress {
@@ -47,9 +49,13 @@ protected:
 
     // Rows made through the table rules.
     qint64 addArticle(const QString& code, double stock);
+    // One whose loads count in its stock: it has a purchase price.
+    qint64 addBoughtArticle(const QString& code, double stock);
     qint64 addCustomer(const QString& code);
     // A sale of `quantity` of the article at `when` (for the customer when given), completed or not.
     qint64 sale(const QDateTime& when, bool completed, const QString& article, double quantity, qint64 customer = 0);
+    // A completed sale of these (article, quantity) lines at `when`.
+    qint64 sale(const QDateTime& when, const QList<std::pair<QString, double>>& lines);
     qint64 supply(const QDateTime& when, bool completed, const QString& article, double quantity);
     qint64 receipt(const QDate& when, qint64 saleOid);
 

@@ -53,6 +53,26 @@ QHash<qint64, qint64> rowsEveryFileMakes(DBEngine& source, Database& destination
 std::vector<std::pair<QString, QString>> pointersTo(const Database& destination, const TableSchema& table,
                                                     const QString& ownLink);
 
+// Whether the rows of `table` are all kept (TableIdentity::KeepsEveryRow), as the destination
+// declares it or as the source does.
+bool keepsEveryRow(const Database& destination, const TableSchema& table);
+
+// A row of a table whose rows are all kept that a copy would write in the place of another:
+// `there` the destination's row sharing its unique key, or 0 when another row of the same
+// copy shares it (a file that already holds the key twice). `key` as the operator reads it.
+struct PlaceTaken {
+    QString table;
+    QString key;
+    qint64 source = 0;
+    qint64 there = 0;
+};
+
+// "Numero = 1, AnnoRiferimento = 2027": the values of a unique index of the row `oid` of
+// `table` in the file `prefix` ("main" or an attached file's alias) of the connection; a
+// reference by the key of the row it points to, a date as the operator writes it.
+QString uniqueKeyText(SqlConnection& c, const QString& prefix, const TableSchema& table, const QStringList& fields,
+                      const QStringList& columns, qint64 oid);
+
 enum class SetWork { Done, Stopped, RowByRow };
 
 // Copies the rows of `table` with these OIDs, with everything a row copy carries, from the
@@ -61,6 +81,12 @@ enum class SetWork { Done, Stopped, RowByRow };
 // the destination lacks, rows that would share a unique key): nothing was written then.
 SetWork copyBySets(Database& sourceDb, TableSchema& table, Database& destinationDb, DBEngine& destination,
                    const QString& alias, const QList<qint64>& oids, itfProgress* progress, bool copyRelated);
+
+// What copyBySets would write in the place of other rows (PlaceTaken), found the same way and
+// written nowhere: the caller undoes the operation it runs in. RowByRow: not found so.
+SetWork placesTakenBySets(Database& sourceDb, TableSchema& table, Database& destinationDb, DBEngine& destination,
+                          const QString& alias, const QList<qint64>& oids, bool copyRelated,
+                          std::vector<PlaceTaken>& found);
 
 // Deletes the rows of `table` with these OIDs with their owned lines and memberships, by sets.
 SetWork deleteBySets(Database& db, DBEngine& engine, TableSchema& table, const QList<qint64>& oids,

@@ -618,6 +618,24 @@ void Database::OpenStored(const std::shared_ptr<DBEngine>& engine, const QString
 
 // --- operations ----------------------------------------------------------------------------
 
+QVariant Database::FileNote(const QString& key) const
+{
+    const std::shared_ptr<DBEngine> engine = GetEngine();
+    if (!engine || !engine->IsOpen()) throw objdb::error(NotOpen, kSource, QStringLiteral("Database non aperto"));
+    return engine->sql().scalar(QStringLiteral("SELECT Value FROM _objdb_meta WHERE Key = ?"),
+                                {QStringLiteral("note ") + key});
+}
+
+void Database::SetFileNote(const QString& key, const QVariant& value)
+{
+    const std::shared_ptr<DBEngine> engine = GetEngine();
+    if (!engine || !engine->IsOpen()) throw objdb::error(NotOpen, kSource, QStringLiteral("Database non aperto"));
+    OpScope op(*this, OpKind::Bulk);
+    writer(*engine).execute(QStringLiteral("INSERT OR REPLACE INTO _objdb_meta(Key, Value) VALUES(?, ?)"),
+                            {QStringLiteral("note ") + key, value});
+    op.commit();
+}
+
 SqlConnection& Database::writer(DBEngine& engine)
 {
     SqlConnection& c = engine.sql();

@@ -100,6 +100,10 @@ public:
         qint64 changed = 0;
     };
     QueryRows RunQuery(const QString& jetSql, const std::shared_ptr<DBEngine>& engine = nullptr);
+    // A value the program notes in the file about the file itself, not a row of a table (that
+    // something was done once to it): Null when none was noted.
+    QVariant FileNote(const QString& key) const;
+    void SetFileNote(const QString& key, const QVariant& value);
 
     // The rows every new file of this definition makes for itself (the default rows of its
     // tables: the walk-in customer, the units, the ways of paying...), as such a file stores

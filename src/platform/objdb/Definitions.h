@@ -45,6 +45,17 @@ struct TableIdentity {
     // for itself (payment types, the sample layout): each file's own "Contanti" is the same
     // row. Members of an owned list are matched among the members of the same owner.
     QStringList CopyKey;
+    // Rows the shop recorded (a document, its lines and payments, a voucher's use): a row
+    // copied from another file is never taken for a row this file holds under another OID
+    // because the two share a unique key, as a default row is. Such a copy is refused whole
+    // (objdb::KeyTaken), and TableObject::RowsTakingOthersPlaces names the rows beforehand.
+    bool KeepsEveryRow = false;
+    // A number the rules give as the highest so far plus one (a receipt's number), and the
+    // field whose values number apart (its year; empty: one sequence). Rows that leave the
+    // file by a bulk deletion (a move to another file) leave the highest number of each
+    // sequence behind (TableObject::KeptHighest), so that the numbering goes on from it.
+    QString NumberField;
+    QString NumberGroupField;
 };
 
 struct FieldDefinition {

@@ -28,6 +28,7 @@ enum ErrorCode : int32_t {
     ForeignSchema = 0x1012,   // a file holding triggers, views or other code the library did not write
     Incomplete = 0x1013,   // a call failed after it wrote, within an operation undone only whole
     Damaged = 0x1014,   // SQLite found the file damaged as it read or wrote it
+    KeyTaken = 0x1015,   // a copy would put a recorded row in the place of another sharing its unique key
 };
 
 AppError error(ErrorCode code, const QString& source, const QString& description);

@@ -484,6 +484,11 @@ QJsonObject TableSchema::toJson() const
     o[QStringLiteral("longB")] = double(identity.LongOptionB);
     if (identity.BooleanOption) o[QStringLiteral("boolOption")] = *identity.BooleanOption;
     if (!identity.CopyKey.isEmpty()) o[QStringLiteral("copyKey")] = QJsonArray::fromStringList(identity.CopyKey);
+    if (identity.KeepsEveryRow) o[QStringLiteral("keepsEveryRow")] = true;
+    if (!identity.NumberField.isEmpty()) {
+        o[QStringLiteral("numberField")] = identity.NumberField;
+        o[QStringLiteral("numberGroupField")] = identity.NumberGroupField;
+    }
     QJsonArray fa;
     for (const auto& f : fields) {
         QJsonObject j;
@@ -540,6 +545,9 @@ std::unique_ptr<TableSchema> TableSchema::fromJson(const QString& tableName, con
     if (o.contains(QStringLiteral("boolOption")))
         t->identity.BooleanOption = o.value(QStringLiteral("boolOption")).toBool();
     for (const auto& v : o.value(QStringLiteral("copyKey")).toArray()) t->identity.CopyKey << v.toString();
+    t->identity.KeepsEveryRow = o.value(QStringLiteral("keepsEveryRow")).toBool();
+    t->identity.NumberField = o.value(QStringLiteral("numberField")).toString();
+    t->identity.NumberGroupField = o.value(QStringLiteral("numberGroupField")).toString();
     for (const auto& v : o.value(QStringLiteral("fields")).toArray()) {
         QJsonObject j = v.toObject();
         FieldSchema f;

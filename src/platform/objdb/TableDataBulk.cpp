@@ -10,7 +10,9 @@
 #include "TableObject.h"
 #include <QFile>
 #include <QSet>
+#include <QHash>
 #include <algorithm>
+#include <optional>
 #include "base/FileOps.h"
 
 using namespace objdb;
@@ -303,6 +305,13 @@ private:
             if (e.number != errorNumber(UniqueViolation)) throw;
             there = sameRow(table, cols, values);
             if (!there) throw objdb::error(UniqueViolation, table.name, uniqueViolationMessage(table, e.description));
+            // A recorded row is never taken for another that happens to share its key.
+            if (there != oid && keepsEveryRow(m_dstDb, table))
+                throw objdb::error(KeyTaken, table.name,
+                                   QStringLiteral("Impossibile copiare <%1>: nell'archivio di destinazione c'è già un "
+                                                  "altro elemento con gli stessi valori (%2)")
+                                       .arg(table.identity.Caption.isEmpty() ? table.name : table.identity.Caption,
+                                            uniqueViolationMessage(table, e.description)));
             if (replace && there != oid) updateAt(there);
             kept = !replace;
         }
@@ -504,6 +513,53 @@ bool copyBetween(Database& srcDb, DBEngine& src, TableSchema& table, Database& d
     return true;
 }
 
+// The key under which a file keeps the highest number of one sequence of `table`; `group`
+// an SQL expression of the group's value.
+QString keptHighestKey(const TableSchema& table, const QString& group)
+{
+    return QStringLiteral("'highest %1|' || CAST(%2 AS TEXT)").arg(table.name.toLower(), group);
+}
+
+// A sequence's value as the key holds it: a whole number as one (2027, not 2027.0), whatever
+// type the caller read it as.
+QVariant sequenceOf(const QVariant& group)
+{
+    const int type = group.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        const double d = group.toDouble();
+        if (d == double(qint64(d))) return qint64(d);
+    }
+    if (type == QMetaType::Int || type == QMetaType::UInt || type == QMetaType::LongLong) return group.toLongLong();
+    return group;
+}
+
+// Rows leaving the file by a bulk deletion leave the highest number of each sequence they
+// belong to (TableIdentity::NumberField), inside the deletion's operation.
+void keepHighestOf(Database& db, DBEngine& engine, TableSchema& table, const QList<qint64>& oids)
+{
+    const QString number = table.identity.NumberField;
+    if (number.isEmpty() || oids.isEmpty() || !table.field(number)) return;
+    const QString group = table.identity.NumberGroupField;
+    if (!group.isEmpty() && !table.field(group)) return;
+    SqlConnection& c = db.writer(engine);
+    const QString groupColumn = group.isEmpty() ? QStringLiteral("''") : q(group);
+    auto st = c.prepare(QStringLiteral("SELECT %1, max(%2) FROM %3 WHERE \"OID\" = ? AND %2 IS NOT NULL")
+                            .arg(groupColumn, q(number), table.quoted()));
+    QHash<QString, std::pair<QVariant, qint64>> highest;
+    for (qint64 oid : oids) {
+        st.reset().bind(1, oid);
+        if (!st.next() || st.isNull(1)) continue;
+        const QVariant g = sequenceOf(st.value(0));
+        auto& h = highest[g.toString()];
+        if (!h.first.isValid() || st.int64(1) > h.second) h = {g, st.int64(1)};
+    }
+    for (const auto& [g, n] : std::as_const(highest))
+        c.execute(QStringLiteral("INSERT INTO _objdb_meta(Key, Value) VALUES(%1, ?) "
+                                 "ON CONFLICT(Key) DO UPDATE SET Value = max(Value, excluded.Value)")
+                      .arg(keptHighestKey(table, QStringLiteral("?"))),
+                  {g, n});
+}
+
 // Deletes the rows of `table` with these OIDs with their owned lines and memberships. False
 // when stopped (nothing was deleted then).
 bool deleteOids(Database& db, DBEngine& engine, TableSchema& table, const QList<qint64>& oids, itfProgress* progress)
@@ -511,6 +567,7 @@ bool deleteOids(Database& db, DBEngine& engine, TableSchema& table, const QList<
     OpScope op(db, OpKind::Bulk);
     if (progress) progress->OnStart(0, int(oids.size()));
     const ProgressEnd end {progress};
+    keepHighestOf(db, engine, table, oids);
     if (deleteBySets(db, engine, table, oids, progress) == SetWork::Stopped) return false;
     op.commit();
     return true;
@@ -591,6 +648,61 @@ QHash<qint64, qint64> TableObject::RowsEveryFileMakesIn(TableObject& target) con
     return rowsEveryFileMakes(*src, target.m_db, *dst, m_schema, oids);
 }
 
+std::vector<TableObject::PlaceTaken> TableObject::RowsTakingOthersPlaces(const QList<qint64>& oids, TableObject& target,
+                                                                         bool copyRelated)
+{
+    const std::shared_ptr<DBEngine> src = m_db.GetEngine();
+    const std::shared_ptr<DBEngine> dst = target.m_db.GetEngine();
+    if (!src || !src->IsOpen() || !dst || !dst->IsOpen())
+        throw objdb::error(NotOpen, Name(), QStringLiteral("Database non aperto"));
+    std::vector<PlaceTaken> out;
+    if (src == dst || oids.isEmpty()) return out;
+    std::optional<FileLink> link;
+    if (dst->attachedAs(*src).isEmpty()) link.emplace(*dst, *src);
+    const QString alias = dst->attachedAs(*src);
+    if (alias.isEmpty())
+        throw objdb::error(
+            SqlFailed, Name(),
+            QStringLiteral("Impossibile confrontare l'archivio %1 con l'archivio %2").arg(src->Path(), dst->Path()));
+    std::vector<objdb::PlaceTaken> found;
+    {
+        // Looked for as the copy looks, and undone: nothing of it stays in the file.
+        OpScope look(target.m_db, OpKind::Bulk);
+        if (placesTakenBySets(m_db, m_schema, target.m_db, *dst, alias, oids, copyRelated, found) == SetWork::RowByRow)
+            throw objdb::error(
+                SqlFailed, Name(),
+                QStringLiteral("Impossibile confrontare le righe di <%1> con l'archivio %2").arg(Name(), dst->Path()));
+        look.rollback();
+    }
+    for (const objdb::PlaceTaken& p : found) out.push_back({p.table, p.key, p.source, p.there});
+    return out;
+}
+
+qint64 TableObject::KeptHighest(const QVariant& group) const
+{
+    const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
+    if (!engine || !engine->IsOpen() || m_schema.identity.NumberField.isEmpty()) return 0;
+    return engine->sql()
+        .scalar(QStringLiteral("SELECT Value FROM _objdb_meta WHERE Key = %1")
+                    .arg(keptHighestKey(m_schema, QStringLiteral("?"))),
+                {m_schema.identity.NumberGroupField.isEmpty() ? QVariant(QString()) : sequenceOf(group)})
+        .toLongLong();
+}
+
+void TableObject::KeepHighest(const QVariant& group, qint64 number)
+{
+    const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
+    if (!engine || !engine->IsOpen()) throw objdb::error(NotOpen, Name(), QStringLiteral("Database non aperto"));
+    if (m_schema.identity.NumberField.isEmpty()) return;
+    OpScope op(m_db, OpKind::Bulk);
+    m_db.writer(*engine).execute(
+        QStringLiteral("INSERT INTO _objdb_meta(Key, Value) VALUES(%1, ?) "
+                       "ON CONFLICT(Key) DO UPDATE SET Value = max(Value, excluded.Value)")
+            .arg(keptHighestKey(m_schema, QStringLiteral("?"))),
+        {m_schema.identity.NumberGroupField.isEmpty() ? QVariant(QString()) : sequenceOf(group), number});
+    op.commit();
+}
+
 bool TableObject::DeleteRows(const QList<qint64>& oids, itfProgress* progress)
 {
     const std::shared_ptr<DBEngine> engine = m_db.GetEngine();
@@ -608,6 +720,7 @@ void TableData::DeleteRowWithoutRules()
     }
     Database& db = *d->db;
     OpScope op(db, OpKind::Bulk);
+    keepHighestOf(db, *d->engine, *d->schema, {row.oid});
     deleteDeep(db, *d->engine, *d->schema, row.oid);
     op.commit();
     row.deleted = true;

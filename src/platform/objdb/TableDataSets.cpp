@@ -85,9 +85,11 @@ void deletions(Database& db, TableSchema& t, const QString& oidsSql, const RefSc
 
 class SetCopier {
 public:
-    SetCopier(Database& srcDb, Database& dstDb, DBEngine& dst, const QString& alias, bool related)
+    // `found`: only look for the rows the copy would write in the place of others, into it.
+    SetCopier(Database& srcDb, Database& dstDb, DBEngine& dst, const QString& alias, bool related,
+              std::vector<PlaceTaken>* found = nullptr)
         : m_srcDb(srcDb), m_dstDb(dstDb), m_dst(dst), m_c(dstDb.writer(dst)), m_alias(q(alias)),
-          m_related(related ? 1 : 0), m_run(nextRun())
+          m_related(related ? 1 : 0), m_run(nextRun()), m_found(found)
     {
         m_map = QStringLiteral("temp.objdb_m%1").arg(m_run);
         m_c.execute(QStringLiteral("CREATE TEMP TABLE objdb_m%1 (tbl TEXT NOT NULL, src INTEGER NOT NULL, "
@@ -117,6 +119,12 @@ public:
                 if (!columns(*t)) return SetWork::RowByRow;
             mapKnownRows(order);
         } while (admitAddedOwners());
+        if (m_found) {
+            *m_found = m_taken;
+            return SetWork::Done;
+        }
+        // Checked before a row is written, so that a refusal leaves the destination as it was.
+        if (!m_taken.empty()) throw objdb::error(KeyTaken, m_taken.front().table, takenMessage(m_taken));
         for (TableSchema* t : order) dropLinesBeyond(*t);
         steps.plan(int(order.size()) + 1);
         for (TableSchema* t : order) {
@@ -382,9 +390,9 @@ private:
 
     // The value of a source column as the destination stores it: a reference to a row the
     // destination holds under another OID becomes that OID.
-    QString value(TableSchema& t, const QString& column)
+    QString value(TableSchema& t, const QString& column, const QString& row = QStringLiteral("s"))
     {
-        const QString plain = QStringLiteral("s.") + q(column);
+        const QString plain = row + u'.' + q(column);
         for (const RefColumn& r : referenceColumns(t))
             if (r.column.compare(column, Qt::CaseInsensitive) == 0) return remapped(*r.target, plain);
         return plain;
@@ -403,6 +411,7 @@ private:
     {
         m_c.execute(QStringLiteral("DELETE FROM %1").arg(m_map));
         m_mapped.clear();
+        m_taken.clear();
         for (TableSchema* t : order) mapKnownRows(*t);
     }
 
@@ -431,9 +440,10 @@ private:
             }
         }
         const QStringList& cols = m_columns.value(&t);
+        const bool keepsAll = keepsEveryRow(m_dstDb, t);
         for (const IndexSchema& ix : t.indexes) {
             if (!ix.unique) continue;
-            QStringList equal, known;
+            QStringList equal, known, repeated;
             bool usable = true;
             for (const QString& col : ix.columns) {
                 const auto it = std::find_if(cols.begin(), cols.end(), [&](const QString& c) {
@@ -447,21 +457,68 @@ private:
                 // SQLite lets rows share a unique key that holds a Null: no such row meets the index.
                 known << v + QStringLiteral(" IS NOT NULL");
                 equal << QStringLiteral("d.") + q(*it) + QStringLiteral(" = ") + v;
+                repeated << value(t, *it, QStringLiteral("s2")) + QStringLiteral(" = ") + v;
             }
             if (!usable || equal.isEmpty()) continue;
+            // The rows the copy writes: those it replaces, and those the destination lacks.
+            const auto written = [&](const QString& r, const QString& s) {
+                return QStringLiteral(
+                           "(%1.replace OR NOT EXISTS (SELECT 1 FROM main.%2 o WHERE o.\"OID\" = %3.\"OID\"))")
+                    .arg(r, t.quoted(), s);
+            };
+            const QString matching
+                = QStringLiteral("FROM %1 r CROSS JOIN %2.%3 s ON s.\"OID\" = r.oid CROSS JOIN main.%3 d ON %4 "
+                                 "WHERE d.\"OID\" <> s.\"OID\" AND %5 AND %6")
+                      .arg(reached, m_alias, t.quoted(), equal.join(QStringLiteral(" AND ")),
+                           known.join(QStringLiteral(" AND ")), written(QStringLiteral("r"), QStringLiteral("s")));
+            if (keepsAll) {
+                noteTaken(t, ix, QStringLiteral("SELECT s.\"OID\", d.\"OID\" ") + matching);
+                // Rows of the copy that share the key among themselves: a file that already
+                // holds it twice (the other row would take the first one's place).
+                noteTaken(t, ix,
+                          QStringLiteral("SELECT s.\"OID\", 0 FROM %1 r CROSS JOIN %2.%3 s ON s.\"OID\" = r.oid "
+                                         "WHERE %4 AND %5 AND EXISTS (SELECT 1 FROM %1 r2 CROSS JOIN %2.%3 s2 "
+                                         "ON s2.\"OID\" = r2.oid WHERE s2.\"OID\" <> s.\"OID\" AND %6 AND %7)")
+                              .arg(reached, m_alias, t.quoted(), known.join(QStringLiteral(" AND ")),
+                                   written(QStringLiteral("r"), QStringLiteral("s")),
+                                   written(QStringLiteral("r2"), QStringLiteral("s2")),
+                                   repeated.join(QStringLiteral(" AND "))));
+            }
             m_c.execute(
-                QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, src, dst) "
-                               "SELECT ?, s.\"OID\", d.\"OID\" FROM %2 r "
-                               "CROSS JOIN %3.%4 s ON s.\"OID\" = r.oid CROSS JOIN main.%4 d ON %5 "
-                               "WHERE d.\"OID\" <> s.\"OID\" AND %6 "
-                               "AND (r.replace OR NOT EXISTS (SELECT 1 FROM main.%4 o WHERE o.\"OID\" = s.\"OID\"))")
-                    .arg(m_map, reached, m_alias, t.quoted(), equal.join(QStringLiteral(" AND ")),
-                         known.join(QStringLiteral(" AND "))),
+                QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, src, dst) SELECT ?, s.\"OID\", d.\"OID\" ").arg(m_map)
+                    + matching,
                 {t.name});
         }
         if (m_c.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE tbl = ?)").arg(m_map), {t.name})
                 .toLongLong())
             m_mapped.insert(&t);
+    }
+
+    // The rows `sql` selects (the row copied, the row whose place it would take or 0) as
+    // rows taking another's place on the index `ix`.
+    void noteTaken(const TableSchema& t, const IndexSchema& ix, const QString& sql)
+    {
+        std::vector<std::pair<qint64, qint64>> rows;
+        {
+            auto st = m_c.prepare(sql);
+            while (st.next()) rows.emplace_back(st.int64(0), st.int64(1));
+        }
+        const QString caption = t.identity.Caption.isEmpty() ? t.name : t.identity.Caption;
+        for (const auto& [source, there] : rows) {
+            // Each row once, on its first index that meets another.
+            if (std::any_of(m_taken.begin(), m_taken.end(),
+                            [&](const PlaceTaken& p) { return p.table == caption && p.source == source; }))
+                continue;
+            m_taken.push_back({caption, uniqueKeyText(m_c, m_alias, t, ix.fields, ix.columns, source), source, there});
+        }
+    }
+
+    static QString takenMessage(const std::vector<PlaceTaken>& taken)
+    {
+        const PlaceTaken& first = taken.front();
+        return QStringLiteral("Impossibile copiare <%1> %2: nell'archivio di destinazione c'è già un altro elemento "
+                              "con gli stessi valori")
+            .arg(first.table, first.key);
     }
 
     void insertRows(TableSchema& t)
@@ -532,6 +589,8 @@ private:
     QList<TableSchema*> m_order;   // the tables reached, as first reached
     QHash<const TableSchema*, QStringList> m_columns;
     QSet<const TableSchema*> m_mapped;
+    std::vector<PlaceTaken>* m_found;
+    std::vector<PlaceTaken> m_taken;   // rows of tables whose rows are all kept that would take another's place
 };
 
 // The statements that delete the rows `oidsSql` selects from `t`: the members of its owned
@@ -561,6 +620,55 @@ SetWork copyBySets(Database& sourceDb, TableSchema& table, Database& destination
                    const QString& alias, const QList<qint64>& oids, itfProgress* progress, bool copyRelated)
 {
     return SetCopier(sourceDb, destinationDb, destination, alias, copyRelated).run(table, oids, progress);
+}
+
+SetWork placesTakenBySets(Database& sourceDb, TableSchema& table, Database& destinationDb, DBEngine& destination,
+                          const QString& alias, const QList<qint64>& oids, bool copyRelated,
+                          std::vector<PlaceTaken>& found)
+{
+    return SetCopier(sourceDb, destinationDb, destination, alias, copyRelated, &found).run(table, oids, nullptr);
+}
+
+bool keepsEveryRow(const Database& destination, const TableSchema& table)
+{
+    const TableSchema* declared = destination.schema(table.name);
+    return table.identity.KeepsEveryRow || (declared && declared->identity.KeepsEveryRow);
+}
+
+QString uniqueKeyText(SqlConnection& c, const QString& prefix, const TableSchema& table, const QStringList& fields,
+                      const QStringList& columns, qint64 oid)
+{
+    QStringList parts;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString& column = columns[i];
+        const QVariant stored = c.scalar(
+            QStringLiteral("SELECT %1 FROM %2.%3 WHERE \"OID\" = ?").arg(q(column), prefix, table.quoted()), {oid});
+        QString name = i < fields.size() ? fields[i] : column;
+        QString shown = stored.toString();
+        const TableSchema* target = nullptr;
+        if (column.compare(QLatin1String("objParent"), Qt::CaseInsensitive) == 0) {
+            target = table.parent;
+            if (target) name = target->name;
+        } else if (const FieldSchema* f = table.field(name)) {
+            if (f->kind == Kind::Date || f->kind == Kind::DateTime) {
+                const QDateTime when = parseDateText(shown);
+                if (when.isValid())
+                    shown = when.toString(when.time() == QTime(0, 0) ? QStringLiteral("dd/MM/yyyy")
+                                                                     : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            }
+        } else if (const RefSchema* r = table.ref(name)) {
+            target = r->target;
+        }
+        // A row pointed to is told by its key, when it has one and is there.
+        if (target && !target->keyField().isEmpty() && !stored.isNull()) {
+            const QVariant key = c.scalar(QStringLiteral("SELECT %1 FROM %2.%3 WHERE \"OID\" = ?")
+                                              .arg(q(target->keyField()), prefix, target->quoted()),
+                                          {stored});
+            if (!key.isNull()) shown = key.toString();
+        }
+        parts << name + QStringLiteral(" = ") + (stored.isNull() ? QStringLiteral("(vuoto)") : shown);
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 SetWork deleteBySets(Database& db, DBEngine& engine, TableSchema& table, const QList<qint64>& oids,

@@ -20,6 +20,7 @@ TableObject* TableObject::Parent() const { return m_schema.parent ? m_db.FindTab
 std::optional<double> TableObject::Version() const { return m_schema.identity.Version; }
 QString TableObject::ColumnOrder() const { return m_schema.columnOrder; }
 bool TableObject::ExcludedFromCopy() const { return m_schema.excludedFromCopy; }
+const TableIdentity& TableObject::Identity() const { return m_schema.identity; }
 TableCollection* TableObject::GetTables() const { return &m_db.Tables(); }
 
 QString TableObject::GetKeyField(bool qualified) const

@@ -52,6 +52,7 @@ public:
     const ReferenceDefinition* GetReference(const QString& name) const;
     QString ColumnOrder() const;
     bool ExcludedFromCopy() const;
+    const TableIdentity& Identity() const;   // as declared, or as the file stores it
     TableCollection* GetTables() const;
     Database* GetDatabase() const { return &m_db; }
 
@@ -76,6 +77,27 @@ public:
     // makes for itself (each file's own walk-in customer, units, ways of paying): OID here to
     // OID there, found as a copy finds them.
     QHash<qint64, qint64> RowsEveryFileMakesIn(TableObject& target) const;
+
+    // A row that copying these rows into `target` (CopyRowsTo, with what they carry) would
+    // write in the place of another, in the tables whose rows are all kept
+    // (TableIdentity::KeepsEveryRow): `there` the target's row that shares its unique key,
+    // or 0 when another row of the same copy shares it (a file that holds the key twice
+    // already). Such a copy is refused; this finds every such row beforehand and writes
+    // nothing. `table`: the caption of the row's table; `key`: "Numero = 1, AnnoRiferimento = 2027".
+    struct PlaceTaken {
+        QString table;
+        QString key;
+        qint64 source = 0;
+        qint64 there = 0;
+    };
+    std::vector<PlaceTaken> RowsTakingOthersPlaces(const QList<qint64>& oids, TableObject& target,
+                                                   bool copyRelated = false);
+
+    // The highest number of the sequence `group` (TableIdentity::NumberField, numbered apart
+    // by NumberGroupField) that rows took with them when they left this file by a bulk
+    // deletion; 0 when none left. KeepHighest raises it to `number` (never lowers it).
+    qint64 KeptHighest(const QVariant& group) const;
+    void KeepHighest(const QVariant& group, qint64 number);
 
     objdb::TableSchema& schema() const { return m_schema; }
 
