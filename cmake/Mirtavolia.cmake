@@ -64,7 +64,10 @@ function(mv_library name)
   target_link_libraries(${name} PUBLIC ${_deps})
 endfunction()
 
-# mv_test_folder(NAME DEPS...): one test executable per test folder.
+# mv_test_folder(NAME DEPS...): one test executable per test folder. The tests that the folder's
+# MV_LONG_TESTS names (a gtest filter) run a program many times over, a fault injected at each of
+# its moments: a busy machine of two cores takes longer over them than the ten minutes ctest
+# gives a test (scripts/test.sh), so they get an hour.
 function(mv_test_folder name)
   file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB _hdrs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -77,7 +80,18 @@ function(mv_test_folder name)
   _mv_check_deps(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE ${ARGN} mv_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE MV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures")
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(MV_LONG_TESTS)
+    gtest_discover_tests(${name}
+      TEST_FILTER "-${MV_LONG_TESTS}"
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    gtest_discover_tests(${name}
+      TEST_FILTER "${MV_LONG_TESTS}"
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 3600)
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

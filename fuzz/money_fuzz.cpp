@@ -29,11 +29,14 @@ using fuzzsupport::broken;
 
 QString text(const Currency& c) { return c.toString(); }
 
-// The shortest decimal that reads back as the double, in long double.
+// The shortest decimal that reads back as the double, in long double, as the money code
+// reads a factor. Written with an exponent: past 2^53 the plain form can be no longer than
+// that, and of texts of one length the plain form gives the double's exact binary value
+// (123456789012345664 for 1.2345678901234566e+17, typed 123456789012345670), not the decimal.
 long double asDecimal(double value)
 {
     char buffer[64];
-    *std::to_chars(buffer, buffer + sizeof buffer - 1, value).ptr = '\0';
+    *std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific).ptr = '\0';
     return std::strtold(buffer, nullptr);
 }
 

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (BUILD_DIR overrides).
+# Configures and builds into build/ (BUILD_DIR overrides): everything, or only the targets
+# TARGETS names (run.sh builds the program alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
@@ -9,4 +10,8 @@ JOBS=${JOBS:-$(nproc)}
 # every header alone (CI does; cmake/HeaderCheck.cmake).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_DEBUG_INFO="${DEBUG_INFO:-ON}" \
     -DMV_WERROR="${WERROR:-OFF}" -DMV_CHECK_HEADERS="${CHECK_HEADERS:-OFF}" "$@" >/dev/null
-cmake --build "$BUILD_DIR" -j "$JOBS"
+targets=()
+for t in ${TARGETS:-}; do
+  targets+=(--target "$t")
+done
+cmake --build "$BUILD_DIR" -j "$JOBS" "${targets[@]}"

@@ -8,6 +8,7 @@
 // once; given up while the disk is still full, the next start gives it up.
 #if defined(MV_MIRTAVOLIA_EXE) && defined(MV_MVTOOL_EXE)
 #include "TestEnvironment.h"
+#include "TracedFiles.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -366,12 +367,22 @@ protected:
         return h;
     }
 
-    // The n-th writes of the database (as strace counts the program's writes) from the confirm
-    // on, in a run where nothing fails: from the answer that confirms to the beep that says the
-    // document was confirmed; and of them, the completion's, after the payment's editor.
+    // The n-th writes of the database (as strace counts the program's writes to the files of
+    // the data folder, kept to them by -P) from the confirm on, in a run where nothing fails:
+    // from the answer that confirms to the beep that says the document was confirmed; and of
+    // them, the completion's, after the payment's editor. `files` names the files written, in
+    // the data folder.
     struct Writes {
         QList<int> all, completion;
+        QStringList files;
     };
+    // strace's arguments that count, in the home `h`, the writes `moments` counted.
+    static QStringList writesOf(const Writes& moments, const Home& h)
+    {
+        QStringList paths;
+        for (const QString& f : moments.files) paths << h.dataFolder() + u'/' + f;
+        return tracedfiles::keptTo(paths);
+    }
     Writes confirmWrites(const Kind& kind)
     {
         const Home h = fresh();
@@ -387,21 +398,23 @@ protected:
 
         QFile f(trace);
         if (!f.open(QIODevice::ReadOnly)) return {};
-        static const QRegularExpression line(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
+        QStringList lines;
+        while (!f.atEnd()) lines << QString::fromUtf8(f.readLine()).trimmed();
+        const QStringList written = tracedfiles::touched(lines, {h.dataFolder()});
         const QString window = QStringLiteral("INPUT: [%1]").arg(u8(kind.window));
         QString main;
         int writes = 0;
         Writes moments;
-        while (!f.atEnd()) {
-            const QString text = QString::fromUtf8(f.readLine());
-            const auto m = line.match(text);
-            if (!m.hasMatch()) continue;
-            if (main.isEmpty()) main = m.captured(1);
-            if (m.captured(1) != main) continue;
-            const QString args = m.captured(3);
-            if (m.captured(2) == QLatin1String("pwrite64")) {
-                ++writes;
-                if (args.contains(h.dataFolder())) {
+        for (const QString& path : written) moments.files << path.mid(h.dataFolder().size() + 1);
+        tracedfiles::Call call;
+        for (const QString& text : lines) {
+            if (!tracedfiles::parse(text, call)) continue;
+            if (main.isEmpty()) main = call.pid;
+            if (call.pid != main) continue;
+            const QString& args = call.args;
+            if (call.name == QLatin1String("pwrite64")) {
+                if (tracedfiles::names(call, written)) {
+                    ++writes;
                     moments.all << writes;
                     moments.completion << writes;
                 }
@@ -439,9 +452,10 @@ TEST_P(ConfirmDiskFull, OneWriteRefusedAtTheConfirmLeavesTheDocumentWholeAndItCo
         SCOPED_TRACE("ENOSPC on write " + std::to_string(when));
         const Home h = fresh();
         Program program(h, s_strace,
-                        {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                         QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
-                         QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1").arg(when)});
+                        QStringList {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                     QStringLiteral("-e"), QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
+                                     QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1").arg(when)}
+                            + writesOf(moments, h));
         ASSERT_TRUE(program.started());
         Cashier cashier(kind);
         cashier.told = [&](const QString& message) {
@@ -489,10 +503,12 @@ TEST_P(ConfirmDiskFull, ADocumentGivenUpOnAFullDiskIsGivenUpAtTheNextStart)
     ASSERT_FALSE(moments.completion.isEmpty());
     const Home h = fresh();
     {
-        Program program(h, s_strace,
-                        {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+        Program program(
+            h, s_strace,
+            QStringList {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
                          QStringLiteral("trace=pwrite64"), QStringLiteral("-e"),
-                         QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1+").arg(moments.completion.first())});
+                         QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1+").arg(moments.completion.first())}
+                + writesOf(moments, h));
         ASSERT_TRUE(program.started());
         Cashier cashier(kind);
         cashier.then = Cashier::Then::GiveUp;

@@ -303,7 +303,7 @@ TEST_F(SerialChannelOnPty, AHungUpLineIsClosedAndToldWithoutAnyUse)
     pty.hangUp();
     QElapsedTimer t;
     t.start();
-    while (told.isEmpty() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (told.isEmpty() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_FALSE(channel->isOpen());
     EXPECT_EQ(told,
               QStringList {QStringLiteral("La porta %1 non è più disponibile (linea interrotta): è stata chiusa")

@@ -34,7 +34,7 @@ TEST_F(SystemEnd, TermAndHangUpReachTheEventLoopAndEndNothingByThemselves)
         ASSERT_EQ(::raise(signalNumber), 0);
         QElapsedTimer t;
         t.start();
-        while (!requests.contains(signalNumber) && t.elapsed() < 10000)
+        while (!requests.contains(signalNumber) && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     }
     EXPECT_EQ(requests, (QList<int> {SIGTERM, SIGHUP}));
@@ -69,6 +69,11 @@ TEST_F(SystemEnd, ModalWindowsCloseInnermostFirstAndTheCloseRunsFromTheProgramsL
         const int result = window.exec();
         happened << QStringLiteral("window closed %1").arg(result == QDialog::Rejected ? "as Esc" : "accepted");
     });
+    QTimer::singleShot(60000, &program, [&] {
+        ADD_FAILURE() << "the program never ended";
+        window.reject();
+        program.exit(1);
+    });
     program.exec();
     // Nothing of the window's code runs on after its document is gone.
     EXPECT_EQ(happened,
@@ -100,6 +105,10 @@ TEST_F(SystemEnd, TheCloseWaitsForAHandlerServingEventsInItsOwnWait)
                 return true;
             });
         });
+    });
+    QTimer::singleShot(60000, &program, [&] {
+        ADD_FAILURE() << "the program never ended";
+        program.exit(1);
     });
     program.exec();
     EXPECT_EQ(happened, (QStringList {QStringLiteral("receipt sent"), QStringLiteral("close")}));

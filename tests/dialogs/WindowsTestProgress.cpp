@@ -253,18 +253,18 @@ TEST_F(ProgressWindow, TheKeysGoBackToTheWindowWaitingOverTheParent)
             search.setModal(true);
             search.show();
             search.activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &search; }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &search; }, 30000));
         } else {
             parent->activateWindow();
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == parent.get(); }, 2000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == parent.get(); }, 30000));
         }
         frmMessage& w = frmMessage::instance();
         w.ShowMsg(QStringLiteral("Ricerca in corso..."), parent.get());
         w.activateWindow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == static_cast<QWidget*>(&w); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == static_cast<QWidget*>(&w); }, 30000));
         w.Unload();
         QWidget* expected = waiting ? static_cast<QWidget*>(&search) : parent.get();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == expected; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == expected; }, 30000));
         EXPECT_TRUE(parent->isEnabled());
     }
 }

@@ -8,6 +8,7 @@
 #include "base/SettingsStore.h"
 #include "ShopBuilder.h"
 #include "TestEnvironment.h"
+#include "TracedFiles.h"
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -73,53 +74,55 @@ QStringList movedTables()
     return out;
 }
 
-// One moment of a run: the n-th call (for this thread) of a system call, as strace counts.
+// One moment of a run: the n-th call of a system call on the run's files (the calls of the
+// main thread on the files of the two folders, as strace counts them under -P).
 struct Moment {
     QString call;
     int nth = 0;
     QString seen;   // the traced line, for the failure's message
 };
 
-// The moments of a traced run that touch the two folders: whatever creates, writes, syncs,
-// links, renames or removes a file there. Writes of pages are many and alike: a sample of
-// them, evenly spread; every other kind of call is taken whole.
-QList<Moment> fileMoments(const QString& trace, const QStringList& folders, int pageWrites)
+// A traced run: the files of the two folders it touched, and its moments on them: whatever
+// creates, writes, syncs, links, renames or removes one. Writes of pages are many and alike:
+// a sample of them, evenly spread; every other kind of call is taken whole.
+struct TracedRun {
+    QStringList files;
+    QList<Moment> moments;
+};
+
+TracedRun fileMoments(const QString& trace, const QStringList& folders, int pageWrites)
 {
     QFile f(trace);
     if (!f.open(QIODevice::ReadOnly)) return {};
-    static const QRegularExpression line(QStringLiteral("^(\\d+)\\s+(\\w+)\\((.*)$"));
+    QStringList lines;
+    while (!f.atEnd()) lines << QString::fromUtf8(f.readLine()).trimmed();
+    TracedRun run;
+    run.files = tracedfiles::touched(lines, folders);
     const QStringList kinds {"openat", "write",  "pwrite64", "fdatasync", "fsync",  "ftruncate",
                              "linkat", "rename", "renameat", "renameat2", "unlink", "unlinkat"};
     QString mainThread;
     std::map<QString, int> counted;
     QList<Moment> all;
     int writes = 0;
-    while (!f.atEnd()) {
-        const QString text = QString::fromUtf8(f.readLine()).trimmed();
-        const auto m = line.match(text);
-        if (!m.hasMatch()) continue;
-        if (mainThread.isEmpty()) mainThread = m.captured(1);
-        if (m.captured(1) != mainThread || !kinds.contains(m.captured(2))) continue;
-        const QString call = m.captured(2);
-        const int nth = ++counted[call];
-        const QString args = m.captured(3);
-        if (!std::any_of(folders.begin(), folders.end(),
-                         [&](const QString& d) { return args.contains(d + u'/') || args.contains(d + u'>'); }))
-            continue;
+    tracedfiles::Call call;
+    for (const QString& text : lines) {
+        if (!tracedfiles::parse(text, call)) continue;
+        if (mainThread.isEmpty()) mainThread = call.pid;
+        if (call.pid != mainThread || !kinds.contains(call.name) || !tracedfiles::names(call, run.files)) continue;
+        const int nth = ++counted[call.name];
         // Opening to read, or a folder, changes nothing.
-        if (call == QLatin1String("openat") && !args.contains(QLatin1String("O_CREAT"))
-            && !args.contains(QLatin1String("O_TMPFILE")))
+        if (call.name == QLatin1String("openat") && !call.args.contains(QLatin1String("O_CREAT"))
+            && !call.args.contains(QLatin1String("O_TMPFILE")))
             continue;
-        all.append({call, nth, text.left(160)});
-        if (call == QLatin1String("pwrite64")) ++writes;
+        all.append({call.name, nth, text.left(160)});
+        if (call.name == QLatin1String("pwrite64")) ++writes;
     }
     // In the order of the run.
-    QList<Moment> moments;
     const int step = std::max(1, writes / std::max(1, pageWrites));
     int write = 0;
     for (const Moment& m : all)
-        if (m.call != QLatin1String("pwrite64") || write++ % step == 0) moments << m;
-    return moments;
+        if (m.call != QLatin1String("pwrite64") || write++ % step == 0) run.moments << m;
+    return run;
 }
 
 struct Case {
@@ -313,7 +316,8 @@ TEST_P(SyscallKilledMove, EveryRowEndsInExactlyOneFile)
     const ToolRun traced = f.tool(backupArgs(c.restore), s_strace,
                                   {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace});
     ASSERT_EQ(traced.exitCode, 0) << traced.out.toStdString();
-    const QList<Moment> moments = fileMoments(trace, {f.root, f.backupDir}, 6);
+    const TracedRun run = fileMoments(trace, {f.root, f.backupDir}, 6);
+    const QList<Moment>& moments = run.moments;
     const auto journalRemoved = std::count_if(moments.begin(), moments.end(), [](const Moment& m) {
         return m.call == QLatin1String("unlink") && m.seen.contains(QLatin1String("-move"));
     });
@@ -328,10 +332,12 @@ TEST_P(SyscallKilledMove, EveryRowEndsInExactlyOneFile)
                              .arg(m.seen)
                              .toStdString());
             f.lay(start);
-            const ToolRun r
-                = f.tool(backupArgs(c.restore), s_strace,
-                         {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                          QStringLiteral("inject=%1:signal=%2:when=%3").arg(m.call, QLatin1String(signal)).arg(m.nth)});
+            const ToolRun r = f.tool(
+                backupArgs(c.restore), s_strace,
+                QStringList {
+                    QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
+                    QStringLiteral("inject=%1:signal=%2:when=%3").arg(m.call, QLatin1String(signal)).arg(m.nth)}
+                    + tracedfiles::keptTo(run.files));
             if (r.status == QProcess::CrashExit) ++died;
 
             const ToolRun recovered = f.tool({"backup", "--recover"});
@@ -372,7 +378,8 @@ TEST_P(SyscallKilledMove, ADiskFullAtTheDeletionLeavesTheMoveToTheRecovery)
                      {QStringLiteral("-f"), QStringLiteral("-y"), QStringLiteral("-o"), trace})
                   .exitCode,
               0);
-    const QList<Moment> moments = fileMoments(trace, {f.root, f.backupDir}, 1000000);
+    const TracedRun run = fileMoments(trace, {f.root, f.backupDir}, 1000000);
+    const QList<Moment>& moments = run.moments;
     const auto journal = std::find_if(moments.begin(), moments.end(),
                                       [](const Moment& m) { return m.call == QLatin1String("linkat"); });
     ASSERT_NE(journal, moments.end());
@@ -382,11 +389,12 @@ TEST_P(SyscallKilledMove, ADiskFullAtTheDeletionLeavesTheMoveToTheRecovery)
     ASSERT_NE(deletion, moments.end());
 
     f.lay(start);
-    const ToolRun full
-        = f.tool(backupArgs(c.restore), s_strace,
-                 {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-e"),
-                  QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1+").arg(deletion->nth)},
-                 "No\nOK\n");
+    const ToolRun full = f.tool(backupArgs(c.restore), s_strace,
+                                QStringList {QStringLiteral("-f"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                             QStringLiteral("-e"),
+                                             QStringLiteral("inject=pwrite64:error=ENOSPC:when=%1+").arg(deletion->nth)}
+                                    + tracedfiles::keptTo(run.files),
+                                "No\nOK\n");
     EXPECT_EQ(full.exitCode, 1) << full.out.toStdString();
     EXPECT_TRUE(full.out.contains(QStringLiteral("\nFAILED"))) << full.out.toStdString();
     EXPECT_TRUE(full.out.contains(QStringLiteral("MSGBOX: I dati di Fornitura e di Vendita <dal 01/03/2007 al "

@@ -38,7 +38,9 @@ void settle()
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 2000)
+// Until `done` holds or `ms` passed; what is awaited comes at once on an idle machine, and
+// a busy one may hold it up for seconds.
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

@@ -287,12 +287,12 @@ protected:
         store->set(QStringLiteral("Devices"), QStringLiteral("COM3"), readerLine.devicePath());
         ::settings().FiscalPrinterParam.COMPortNumber = 1;
     }
-    // Runs the event loop until `done`, for at most five seconds.
+    // Runs the event loop until `done`, for at most thirty seconds (a busy machine's).
     static void serveUntil(const std::function<bool()>& done)
     {
         QElapsedTimer t;
         t.start();
-        while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
     PtyPair registerLine, scaleLine, readerLine;

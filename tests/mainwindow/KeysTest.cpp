@@ -45,7 +45,7 @@ TEST_F(MainWindowKeys, ALetterTypedIntoAnOpenMenuNeverSearchesTheRows)
     frmMain& main = window();
     showNode(QStringLiteral("Articoli"));
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([&main] { return QApplication::activeWindow() == &main; }));
+    ASSERT_TRUE(QTest::qWaitFor([&main] { return QApplication::activeWindow() == &main; }, 30000));
     QTableView* rows = main.Grid()->View();
     rows->setFocus();
     QTest::keyClick(rows, 'q');
@@ -57,11 +57,11 @@ TEST_F(MainWindowKeys, ALetterTypedIntoAnOpenMenuNeverSearchesTheRows)
         if (!title->menu() || !title->isVisible() || !title->isEnabled()) continue;
         SCOPED_TRACE(title->text().toStdString());
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 30000));
         QTest::keyClick(QApplication::activePopupWidget(), 'q');
         EXPECT_FALSE(searchAsked());
         if (QWidget* open = QApplication::activePopupWidget()) QTest::keyClick(open, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 30000));
         prompts->clearLog();
     }
 }

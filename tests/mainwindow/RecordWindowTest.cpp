@@ -63,7 +63,9 @@ QString labelScript()
                           "End Function\r\n");
 }
 
-bool waitFor(const std::function<bool()>& done, int ms = 2000)
+// Until `done` holds or `ms` passed; what is awaited comes at once on an idle machine, and
+// a busy one may hold it up for seconds.
+bool waitFor(const std::function<bool()>& done, int ms = 30000)
 {
     QElapsedTimer t;
     t.start();

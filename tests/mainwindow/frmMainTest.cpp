@@ -282,7 +282,7 @@ TEST_F(MainWindowTest, TheSystemsEndIsNotHeldByAWindowThatWillNotClose)
     QEventLoop program;
     QTimer::singleShot(0, &program, [&] { w.EndForSystem(); });
     constexpr int kStillRunning = 7;
-    QTimer::singleShot(10000, &program, [&] { program.exit(kStillRunning); });
+    QTimer::singleShot(60000, &program, [&] { program.exit(kStillRunning); });
     const int ended = program.exec();
     setSystemEnding(false);
     EXPECT_EQ(ended, 0) << "the program did not end";

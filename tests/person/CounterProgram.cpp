@@ -6,8 +6,16 @@
 #include "core/seams/MainWindowServices.h"
 #include "core/lifecycle/Password.h"
 #include "core/helpers/SystemHelpers.h"
+#include "core/lifecycle/LoggedOperator.h"
+#include "core/seams/CustomerCardWriter.h"
+#include "core/seams/DialogServices.h"
+#include "base/SettingsStore.h"
+#include "base/UiServices.h"
+#include "documents/ui/ReportDisplay.h"
 #include "data/DB.h"
+#include "devices/cards/modMagneticDev.h"
 #include "devices/cards/ui/frmMagneticDev.h"
+#include "devices/fiscal/FiscalPrinterFactory.h"
 #include "dialogs/ProgramDialogs.h"
 #include "dialogs/Startup.h"
 #include "documents/ui/ReportLayouts.h"
@@ -21,26 +29,37 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 
-namespace {
-// The program keeps its state in globals: one run a process, as ctest runs these tests.
-bool g_programRan = false;
+CounterProgram::Home::Home() : config(qgetenv("XDG_CONFIG_HOME")), data(qgetenv("XDG_DATA_HOME")) { }
+
+CounterProgram::Home::~Home()
+{
+    qputenv("XDG_CONFIG_HOME", config);
+    qputenv("XDG_DATA_HOME", data);
 }
 
 CounterProgram::CounterProgram()
 {
     // A program a test starts as a process of its own works on that test's shop.
     if (qEnvironmentVariableIsSet(kParentConfig)) {
-        setenv("XDG_CONFIG_HOME", qgetenv(kParentConfig).constData(), 1);
-        setenv("XDG_DATA_HOME", qgetenv(kParentData).constData(), 1);
-        m_data = GetDataFolder();
-        return;
+        qputenv("XDG_CONFIG_HOME", qgetenv(kParentConfig));
+        qputenv("XDG_DATA_HOME", qgetenv(kParentData));
+    } else {
+        const QString home = testenv::newDir(QStringLiteral("person"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home + QStringLiteral("/config")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/data")));
     }
+    // The store of this user's settings file, named by its path: Qt finds the user's own
+    // settings folder once a process.
+    setSettingsStore(std::make_shared<IniSettingsStore>(qEnvironmentVariable("XDG_CONFIG_HOME")
+                                                        + QStringLiteral("/Mirtavolia/Mirtavolia.ini")));
     m_data = GetDataFolder();
+    if (isChild()) return;
     QDir().mkpath(m_data);
     testshop::Options where;
     where.path = databasePath();
@@ -72,7 +91,12 @@ CounterProgram::CounterProgram()
     admin->Update();
 }
 
-CounterProgram::~CounterProgram() = default;
+CounterProgram::~CounterProgram()
+{
+    // Whatever the program left of the test's shop open goes before the shop's folders.
+    ReleaseDatabaseObjects();
+    m_state.reset();
+}
 
 QString CounterProgram::deliveryFile() const { return m_data + QStringLiteral("/consegna.txt"); }
 
@@ -161,11 +185,11 @@ void CounterProgram::logIn()
 
 int CounterProgram::runProgram(int timeoutMs)
 {
-    if (g_programRan) {
-        ADD_FAILURE() << "the program runs once a process: run these tests through ctest";
-        return -1;
-    }
-    g_programRan = true;
+    // The windows there before the program, which stay.
+    QList<QPointer<QWidget>> before;
+    for (QWidget* w : QApplication::topLevelWidgets()) before << w;
+    const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
     InstallUiServices(QString::fromLatin1(kAppTitle), ShowMainWindowStatus);
     InstallDialogServices();
     SetDatabaseDefinitionFactory([] { return std::make_shared<DB>(); });
@@ -177,8 +201,29 @@ int CounterProgram::runProgram(int timeoutMs)
         window = std::make_unique<frmMain>();
         return window.get();
     });
+    person.programEnded();
     EXPECT_TRUE(person.stuckAt().isEmpty()) << "waited in vain for: " << person.stuckAt().toStdString();
     window.reset();
+
+    // The program's end, for the next test in this process: its windows, database, operator
+    // and services go as they go with the process.
+    QList<QPointer<QWidget>> left;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!before.contains(w) && !w->parentWidget()) left << w;
+    for (const QPointer<QWidget>& w : left) delete w.data();
+    InitFiscalPrinter(true);
+    InitMagneticDevice(true);
+    ReleaseDatabaseObjects();
+    g_strOperatorName.clear();
+    g_varOperatorKey = QVariant();
+    setSystemEnding(false);
+    setCustomerCardWriter(nullptr);
+    setCustomerCardReader(nullptr);
+    setReportLayoutProvider(nullptr);
+    SetDatabaseDefinitionFactory(nullptr);
+    setDialogServices(nullptr);
+    setUiServices(nullptr);
+    QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
     return code;
 }
 

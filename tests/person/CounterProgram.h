@@ -4,11 +4,18 @@
 // start with a few articles, a customer and a supplier, the operator "Amministratore" guarded by a
 // password; a test lists the person's steps and runs the program, which ends once the steps
 // are done; the file is then read as it was left.
+//
+// Each test has a user of its own (settings and data folders), and what the program set up
+// for its run (its services, settings, windows, open database) goes with the test, so the
+// tests run one after the other in one process as well as each in its own.
+#include "HeadlessGuard.h"
 #include "Person.h"
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <QVariant>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace testshop {
 class ShopBuilder;
@@ -52,5 +59,14 @@ private:
 
     static constexpr const char* kParentConfig = "MIRTAVOLIA_PERSON_CONFIG_HOME";
     static constexpr const char* kParentData = "MIRTAVOLIA_PERSON_DATA_HOME";
+    // The user's folders of the process, given back at the end.
+    struct Home {
+        Home();
+        ~Home();
+        QByteArray config, data;
+    };
+    Home m_home;
+    // The settings the program loads, their store and the program-wide state go with the test.
+    std::unique_ptr<testenv::ProgramStateGuard> m_state = std::make_unique<testenv::ProgramStateGuard>();
     QString m_data;
 };

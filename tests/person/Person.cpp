@@ -67,7 +67,7 @@ void Person::start(int timeoutMs)
 {
     m_finished = false;
     m_stuck.clear();
-    QTimer::singleShot(timeoutMs, qApp, [this] {
+    QTimer::singleShot(timeoutMs, &m_timers, [this] {
         if (m_finished) return;
         // What the person had before their eyes, for the failure's message.
         QString seen = QStringLiteral(" (on screen: ");
@@ -85,7 +85,7 @@ void Person::start(int timeoutMs)
 
 void Person::schedule()
 {
-    QTimer::singleShot(10, qApp, [this] { poll(); });
+    QTimer::singleShot(10, &m_timers, [this] { poll(); });
 }
 
 void Person::poll()
@@ -125,7 +125,21 @@ void Person::finish(const QString& stuck)
     m_stuck = stuck;
     if (!stuck.isEmpty()) m_steps.clear();
     QCoreApplication::exit(0);
+    // Left before the program's own loop ran (stuck at the log-in), the exit would be lost on
+    // the loop the program starts once its main window is shown: that loop is left too.
+    QMainWindow* main = MainWindow();
+    if (main && main->isVisible()) return;
+    m_ending = std::make_unique<QTimer>();
+    QObject::connect(m_ending.get(), &QTimer::timeout, [this] {
+        QMainWindow* shown = MainWindow();
+        if (!shown || !shown->isVisible()) return;
+        m_ending->stop();
+        QCoreApplication::exit(0);
+    });
+    m_ending->start(100);
 }
+
+void Person::programEnded() { m_ending.reset(); }
 
 QWidget* Person::modal(const QString& name)
 {
@@ -255,7 +269,7 @@ void Person::clickTreeNode(QMainWindow& window, const QString& text)
     const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(items.size(), 1) << "no single node " << text.toStdString();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "the main window never became the active one";
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000)) << "the main window never became the active one";
     tree->scrollToItem(items[0]);
     const QRect place = tree->visualItemRect(items[0]);
     ASSERT_TRUE(place.isValid()) << text.toStdString() << " is not shown";

@@ -4,9 +4,12 @@
 // own event loop meanwhile, and a step that opens a window that waits (a modal window, a
 // message box) does not hold up the steps after it, which go on inside that window's wait,
 // as a person goes on looking at the screen.
+#include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <deque>
+#include <memory>
 #include <functional>
 
 class QAbstractButton;
@@ -34,6 +37,8 @@ public:
     // failed, or `timeoutMs` passed), every event loop is left.
     void start(int timeoutMs = 60000);
     bool done() const { return m_steps.empty() && m_finished; }
+    // The program has returned from its loop: nothing more is ended.
+    void programEnded();
     // The step that never came, empty when none.
     QString stuckAt() const { return m_stuck; }
 
@@ -86,6 +91,9 @@ private:
         Act act;
     };
     std::deque<Step> m_steps;
+    // The steps' timers live on this: they go with the person, never left for the next test.
+    QObject m_timers;
+    std::unique_ptr<QTimer> m_ending;
     QString m_stuck;
     bool m_finished = false;
     bool m_windowManager = true;

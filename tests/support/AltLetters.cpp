@@ -144,7 +144,7 @@ QStringList altletters::Faults(QWidget& window)
     window.show();
     window.activateWindow();
     // The window itself: a dialog counts as active with its owner for some styles.
-    if (!QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 5000))
+    if (!QTest::qWaitFor([&window] { return QApplication::activeWindow() == &window; }, 30000))
         return {QStringLiteral("the window never took the keys")};
 
     // Two controls shown with one letter are at fault even while one of them is disabled: the

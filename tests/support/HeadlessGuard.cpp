@@ -3,9 +3,7 @@
 #include "core/configuration/DeviceSettings.h"
 #include "core/configuration/RoundRanges.h"
 
-// What the guard takes and puts back beside the settings: the program-wide state and the
-// rounding ranges, which live outside the settings object.
-struct testenv::HeadlessGuard::Saved {
+struct testenv::ProgramStateGuard::Saved {
     ScopedSettings settings;
     QList<std::shared_ptr<clsRoundItem>> roundRanges = g_colRoundRanges;
     bool backupArchiveMode = g_bBackupArchiveMode;
@@ -14,7 +12,18 @@ struct testenv::HeadlessGuard::Saved {
     std::shared_ptr<SettingsStore> store = sharedSettingsStore();
 };
 
-testenv::HeadlessGuard::HeadlessGuard() : m_saved(std::make_unique<Saved>())
+testenv::ProgramStateGuard::ProgramStateGuard() : m_saved(std::make_unique<Saved>()) { }
+
+testenv::ProgramStateGuard::~ProgramStateGuard()
+{
+    setSettingsStore(m_saved->store);
+    g_colRoundRanges = m_saved->roundRanges;
+    g_bBackupArchiveMode = m_saved->backupArchiveMode;
+    g_nDBOpenMode = m_saved->dbOpenMode;
+    g_strMsgTitle = m_saved->msgTitle;
+}
+
+testenv::HeadlessGuard::HeadlessGuard()
 {
     setSettingsStore(settings);
     setUiServices(ui);
@@ -23,11 +32,6 @@ testenv::HeadlessGuard::HeadlessGuard() : m_saved(std::make_unique<Saved>())
 testenv::HeadlessGuard::~HeadlessGuard()
 {
     setUiServices(nullptr);
-    setSettingsStore(m_saved->store);
-    g_colRoundRanges = m_saved->roundRanges;
-    g_bBackupArchiveMode = m_saved->backupArchiveMode;
-    g_nDBOpenMode = m_saved->dbOpenMode;
-    g_strMsgTitle = m_saved->msgTitle;
     if (m_clockReplaced) setAppClock(std::make_shared<SystemClock>());
 }
 

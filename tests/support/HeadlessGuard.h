@@ -15,6 +15,21 @@
 
 namespace testenv {
 
+// The program-wide state beside the settings, as it stands when this is made, put back when it
+// goes: the settings in force (this object's own meanwhile, starting as a copy of them), the
+// settings store, the rounding ranges, the archive mode, the open mode and the boxes' title.
+class ProgramStateGuard {
+public:
+    ProgramStateGuard();
+    ~ProgramStateGuard();
+    ProgramStateGuard(const ProgramStateGuard&) = delete;
+    ProgramStateGuard& operator=(const ProgramStateGuard&) = delete;
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> m_saved;
+};
+
 class HeadlessGuard {
 public:
     HeadlessGuard();
@@ -31,8 +46,7 @@ public:
     const std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
 
 private:
-    struct Saved;
-    std::unique_ptr<Saved> m_saved;
+    ProgramStateGuard m_state;
     bool m_clockReplaced = false;
 };
 

@@ -2,6 +2,8 @@
 // Message boxes and file choices answered from the script, modal windows shown for real:
 // for the tests that work a window's own controls (or a device) while it waits.
 #include "base/UiServices.h"
+#include <QTimer>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace wintest {
@@ -29,7 +31,22 @@ public:
     {
         return m_boxes->folderName(title, initial);
     }
-    bool runModal(ModalWindow& window) override { return window.showModal(); }
+    // A window the test never closes would wait for ever: past the deadline the test fails
+    // and the window is given up as Esc gives it up, again each second until it goes.
+    bool runModal(ModalWindow& window) override
+    {
+        QTimer deadline;
+        QObject::connect(&deadline, &QTimer::timeout, [&deadline, &window] {
+            if (deadline.interval() == kDeadlineMs)
+                ADD_FAILURE() << "the window " << window.windowName().toStdString() << " was still waiting after "
+                              << kDeadlineMs / 1000 << " s";
+            deadline.setInterval(1000);
+            window.cancelWindow();
+        });
+        deadline.start(kDeadlineMs);
+        return window.showModal();
+    }
+    static constexpr int kDeadlineMs = 120000;
     void beep() override { m_boxes->beep(); }
     bool openUrl(const QString& url) override { return m_boxes->openUrl(url); }
     void status(const QString& text) override { m_boxes->status(text); }

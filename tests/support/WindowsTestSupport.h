@@ -4,7 +4,9 @@
 #include "HeadlessGuard.h"
 #include "ShownModalWindows.h"
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -40,10 +42,24 @@ inline void typeKey(QWidget* window, int key, const QString& text = QString())
     pressKey(target, key, text);
 }
 
-// Runs `action` once the modal loop that the caller is about to start is running.
+// Runs `action` once the modal loop that the caller is about to start is running. An action
+// that fails before it closes the window would leave the loop waiting for ever: a window still
+// shown a minute later fails the test and is given up as Esc gives it up.
 inline void whenModal(std::function<void()> action)
 {
-    QTimer::singleShot(0, [action = std::move(action)] { action(); });
+    QTimer::singleShot(0, [action = std::move(action)] {
+        const QPointer<QWidget> window = QApplication::activeModalWidget();
+        action();
+        if (!window) return;
+        QTimer::singleShot(60000, window.data(), [window] {
+            if (!window->isVisible()) return;
+            ADD_FAILURE() << "the window " << window->objectName().toStdString() << " was still open after a minute";
+            if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                dialog->reject();
+            else
+                window->close();
+        });
+    });
 }
 
 }

@@ -117,7 +117,7 @@ TEST_F(EllisseConsoleTest, FramesTheRegisterSendsOnItsOwnAreAcknowledgedAndClose
         line->deliver(EllBuildFrame(c.frame));
         QElapsedTimer t;
         t.start();
-        while (line->writes().size() < c.written.size() && t.elapsed() < 2000)
+        while (line->writes().size() < c.written.size() && t.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::processEvents();
         EXPECT_EQ(written(), c.written);

@@ -60,7 +60,7 @@ protected:
     // some styles, while the keys are still on the owner.
     static bool hasTheKeys(QWidget* w)
     {
-        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 5000);
+        return QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 30000);
     }
     static bool shownActive(QWidget& w)
     {
@@ -91,12 +91,12 @@ TEST_F(KeyboardRules, AnAltLetterPressesItsButtonAndTypesIntoNoBox)
 
         const int addedBefore = added.count();
         QTest::keyClick(focus, 'a', Qt::AltModifier);
-        EXPECT_TRUE(added.wait(2000) || added.count() > addedBefore) << "Alt+A did not press Aggiungi";
+        EXPECT_TRUE(added.count() > addedBefore || added.wait(30000)) << "Alt+A did not press Aggiungi";
         const int removedBefore = removed.count();
         window.line->setFocus();
         box->setFocus();
         QTest::keyClick(QApplication::focusWidget(), 't', Qt::AltModifier);
-        EXPECT_TRUE(removed.wait(2000) || removed.count() > removedBefore) << "Alt+T did not press Togli";
+        EXPECT_TRUE(removed.count() > removedBefore || removed.wait(30000)) << "Alt+T did not press Togli";
         EXPECT_EQ(window.contents(), before);
         added.clear();
         removed.clear();
@@ -126,7 +126,7 @@ TEST_F(KeyboardRules, AnOpenMenuStillTakesAnAltLetter)
     ASSERT_TRUE(shownActive(main));
     QSignalSpy chosen(entry, &QAction::triggered);
     menu->popup(main.mapToGlobal(QPoint(10, 10)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000));
     QTest::keyClick(menu, 'g', Qt::AltModifier);
     EXPECT_EQ(chosen.count(), 1);
 }

@@ -47,7 +47,7 @@ TEST_F(AltLettersFixture, TheArticlesSuppliersAreAddedAndTakenOutByTheirLetters)
     ListBox* suppliers = editor.List("Fornitori");
     ASSERT_TRUE(suppliers);
     static_cast<QWidget&>(editor).show();
-    ASSERT_TRUE(QTest::qWaitFor([&editor] { return QApplication::activeWindow() == &editor; }));
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return QApplication::activeWindow() == &editor; }, 30000));
     auto* code = qobject_cast<QLineEdit*>(editor.Editor("Codice")->focusTarget());
     ASSERT_TRUE(code);
     code->setFocus();
@@ -56,11 +56,11 @@ TEST_F(AltLettersFixture, TheArticlesSuppliersAreAddedAndTakenOutByTheirLetters)
     EXPECT_EQ(code->text(), "1001");
     shop->dialogs().addAnswer("Forno Rossi");
     QTest::keyClick(code, 'a', Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(*suppliers) == 1; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listed(*suppliers) == 1; }, 30000))
         << "Alt+A did not add a supplier: " << shop->dialogs().log().join(" | ").toStdString();
     code->setFocus();
     QTest::keyClick(code, 't', Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(*suppliers) == 0; }, 5000)) << "Alt+T did not take it out";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(*suppliers) == 0; }, 30000)) << "Alt+T did not take it out";
     EXPECT_EQ(code->text(), "1001");
     EXPECT_FALSE(shop->dialogs().log().contains("BEEP: ")) << shop->dialogs().log().join(" | ").toStdString();
 }

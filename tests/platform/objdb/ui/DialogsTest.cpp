@@ -360,7 +360,7 @@ TEST_F(DialogFixture, EscClosesTheRowsWindowAsItsCloseButtonDoes)
         if (auto* v = qobject_cast<ViewWindow*>(w); v && v->isVisible()) view = v;
     ASSERT_TRUE(view);
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view, 30000));
     QTest::keyClick(view->Grid(), Qt::Key_Escape);
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -341,7 +341,7 @@ TEST_F(GridFixture, TabLeavesTheGridForTheWindowsNextControl)
     settle();
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 30000));
     QTableView* view = g->findChild<QTableView*>();
     ASSERT_TRUE(view);
     view->setFocus();
