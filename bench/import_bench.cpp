@@ -3,18 +3,23 @@
 // on every record), and the same file imported into a new supply: read, checked by the
 // import pass and added line by line through the supply's rules (stock, average purchase
 // price, the supply's total), all of it one operation. Beside it, turn about, plain SQLite
-// does the same work for each line (RawSqlite): the twenty fields cut from the line, the
-// same row filter run on them, the article found by code, the load line inserted with its
-// amount, number and date and linked to the supply, the article's stock, price and average
-// updated as the rules compute them; one transaction. Each side works on its own copy of one
-// fresh shop; which side runs first alternates; after every run both files must hold the same
-// rows (else the bench stops with the first difference). Times are the process's CPU time
-// (the machine may be busy); `ratio` is the library's over plain SQLite's, `us_per_line` and
-// `raw_us_per_line` the cost of one line. Target: a ratio of at most 2 at 100,000 lines, the
-// median over every run of the process (checked once, at the end).
+// does the same work twice (RawSqlite): once with the twenty fields cut from each line and
+// given to the same row filter through the project's interpreter, once with the four fields
+// the supply takes cut by hand and the filter's one change made by hand; then, both times,
+// each record's article found by code, the load line inserted with its amount, number and
+// date and linked to the supply, the article's stock, price and average updated as the rules
+// compute them; one transaction. Each side works on its own copy of one fresh shop; the order
+// of the sides turns with every run; after every run the three files must hold the same rows
+// (else the bench stops with the first difference). Times are the process's CPU time (the
+// machine may be busy); `ratio` is the program's over SQLite with the interpreter,
+// `ratio_alone` over SQLite alone; `us_per_line`, `raw_us_per_line` and `alone_us_per_line`
+// the cost of one line. Target: a ratio of at most 1.5 at 100,000 lines, the median of the
+// runs' ratios over every run of the process (checked once, at the end, where every size's
+// medians are printed).
 #include "base/Clock.h"
 #include "base/UiServices.h"
 #include "data/DB.h"
+#include "core/configuration/DefaultScripts.h"
 #include "documents/DeliveryFileReader.h"
 #include "documents/DeliveryImport.h"
 #include "documents/DeliveryLayout.h"
@@ -36,7 +41,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <charconv>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,6 +52,9 @@ namespace {
 constexpr int kArticles = 100000;
 constexpr qint64 kRawSupply = 499999999;   // the raw side's keys: none of the shop's
 constexpr qint64 kRawLines = 500000000;
+// The program's import against plain SQLite reading through the same interpreter, at 100,000
+// lines: the median of the runs' ratios at most this.
+constexpr double kTarget = 1.5;
 const QDateTime kNow(QDate(2007, 3, 1), QTime(10, 0));
 
 QTemporaryDir& folder()
@@ -233,99 +243,188 @@ struct RawStatements {
 
 double stored(Currency c) { return double(c.units()) / Currency::kScale; }
 
-// The same delivery by hand: each line cut into the layout's fields and given to the row
-// filter, its article found by code, its load line and link inserted, the article's stock,
+// What a kept record brings to the supply.
+struct Record {
+    QString description;
+    QByteArray code;
+    Currency price;
+    double quantity = 0;
+};
+
+// Every line of the file, without its line end.
+template <class F> void eachLine(const QString& file, F&& take)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) fail("cannot read " + file);
+    while (!f.atEnd()) {
+        QByteArray bytes = f.readLine();
+        while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
+        take(bytes);
+    }
+}
+
+// The records as the layout reads them through the project's interpreter: each line cut
+// into the layout's twenty fields and given to the row filter.
+std::vector<Record> recordsThroughInterpreter(const QString& file, const DeliveryLayout& layout)
+{
+    vbs::ScriptEngine engine;
+    engine.addCode(layout.filterScript);
+    auto record = std::make_shared<vbs::ScriptRecord>();
+    std::vector<std::shared_ptr<vbs::ScriptField>> fields;
+    for (const LayoutField& f : layout.fields) fields.push_back(record->addField(f.name));
+    auto field = [&](const char* name) {
+        for (size_t i = 0; i < layout.fields.size(); ++i)
+            if (layout.fields[i].name == QLatin1String(name)) return fields[i];
+        fail(QStringLiteral("no field %1 in the layout").arg(name));
+    };
+    const auto code = field("Codice"), description = field("Descrizione"), price = field("PrezzoAcquisto"),
+               quantity = field("ValoreCarico");
+    const vbs::VariantList args {vbs::Variant(std::static_pointer_cast<vbs::ScriptObject>(record))};
+    std::vector<Record> records;
+    eachLine(file, [&](const QByteArray& bytes) {
+        const QString line = QString::fromLatin1(bytes);
+        for (size_t i = 0; i < layout.fields.size(); ++i) fields[i]->setValue(cut(line, layout.fields[i]));
+        if (!engine.run(QStringLiteral("FilterRow"), args).valueOf().toBool()) return;
+        records.push_back({description->value().toString(), code->value().toString().trimmed().toUtf8(),
+                           price->value().toCurrency(), quantity->value().toDouble()});
+    });
+    return records;
+}
+
+// A layout field's bytes in a line, blanks trimmed; empty when the line is too short.
+QByteArrayView piece(const QByteArray& line, const LayoutField& f)
+{
+    if (f.position <= 0 || line.size() < f.position + f.length - 1) return {};
+    return QByteArrayView(line).sliced(f.position - 1, f.length).trimmed();
+}
+
+// An amount written with "," or "." as its decimal point, of at most four decimals.
+Currency amountOf(QByteArrayView text)
+{
+    qint64 units = 0;
+    int decimals = -1;
+    const bool negative = text.startsWith('-');
+    for (char c : negative ? text.sliced(1) : text) {
+        if (c == ',' || c == '.') {
+            decimals = 0;
+        } else if (c >= '0' && c <= '9' && decimals < 4) {
+            units = units * 10 + (c - '0');
+            if (decimals >= 0) ++decimals;
+        } else {
+            fail("an amount the bench cannot read by hand: " + QString::fromLatin1(text));
+        }
+    }
+    for (int d = std::max(decimals, 0); d < 4; ++d) units *= 10;
+    return Currency::fromUnits(negative ? -units : units);
+}
+
+double numberOf(QByteArrayView text)
+{
+    QByteArray number = text.toByteArray();
+    number.replace(',', '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.constData(), number.constData() + number.size(), value);
+    if (error != std::errc() || end != number.constData() + number.size())
+        fail("a number the bench cannot read by hand: " + QString::fromLatin1(number));
+    return value;
+}
+
+// The same records without the interpreter, as a program written for this one layout would
+// read them: the four fields the supply takes cut from the line's bytes, and what the
+// shipped row filter does to them (the quantity over 100; it keeps every record) done here.
+std::vector<Record> recordsByHand(const QString& file, const DeliveryLayout& layout)
+{
+    if (layout.filterScript != FullLayoutFilterTemplate() || !layout.selections.empty())
+        fail("the layout is not the one the by-hand reading follows");
+    auto field = [&](const char* name) -> const LayoutField& {
+        for (const LayoutField& f : layout.fields)
+            if (f.name == QLatin1String(name)) return f;
+        fail(QStringLiteral("no field %1 in the layout").arg(name));
+    };
+    const LayoutField &code = field("Codice"), &description = field("Descrizione"), &price = field("PrezzoAcquisto"),
+                      &quantity = field("ValoreCarico");
+    if (!price.amount || !quantity.numeric || layout.currencyConversion || layout.coefficient != 0)
+        fail("the layout's fields are not those the by-hand reading follows");
+    std::vector<Record> records;
+    eachLine(file, [&](const QByteArray& line) {
+        const QByteArrayView q = piece(line, quantity), p = piece(line, price);
+        records.push_back({QString::fromLatin1(piece(line, description)), piece(line, code).toByteArray(),
+                           p.isEmpty() ? Currency() : amountOf(p), q.isEmpty() ? 0.0 : numberOf(q) / 100});
+    });
+    return records;
+}
+
+// The delivery loaded by hand: the records in the order the program shows and loads them (by
+// description, without regard to case, records of one description in the file's order),
+// each one's article found by code, its load line and link inserted, the article's stock,
 // purchase price and average purchase price updated (the average weighs the stock at the old
 // average and the line's amount, the amount is the price times the quantity in cents).
-void rawImport(const QString& shopFile, const QString& file, const DeliveryLayout& layout, SideBySide& compare)
+void rawLoad(RawSqlite& raw, const RawStatements& st, std::vector<Record>& records)
+{
+    const QByteArray now = kNow.toString("yyyy-MM-dd HH:mm:ss").toUtf8();
+    std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
+        return a.description.compare(b.description, Qt::CaseInsensitive) < 0;
+    });
+
+    raw.exec("BEGIN IMMEDIATE");
+    sqlite3_bind_int64(st.supply, 1, kRawSupply);
+    sqlite3_bind_text(st.supply, 2, now.constData(), int(now.size()), SQLITE_STATIC);
+    RawSqlite::run(st.supply);
+    Currency total;
+    qint64 oid = kRawLines;
+    int loaded = 0;
+    for (const Record& r : records) {
+        sqlite3_bind_text(st.find, 1, r.code.constData(), int(r.code.size()), SQLITE_STATIC);
+        if (sqlite3_step(st.find) != SQLITE_ROW) {
+            sqlite3_reset(st.find);
+            continue;
+        }
+        const qint64 article = sqlite3_column_int64(st.find, 0);
+        const double stock = sqlite3_column_double(st.find, 1);
+        Currency average = Currency::fromDouble(sqlite3_column_double(st.find, 2));
+        sqlite3_reset(st.find);
+
+        const double q = r.quantity;
+        const Currency amount = Currency::roundedTo(r.price.times(q).toLongDouble(), 2);
+        const double newStock = stock + q;
+        const double without = newStock - q;   // as the rule works it out, from the new stock
+        if (q > 0) average = without <= 0 ? r.price : (average.times(without) + amount).dividedBy(newStock);
+        total += amount;
+
+        sqlite3_bind_int64(st.insert, 1, ++oid);
+        sqlite3_bind_int64(st.insert, 2, article);
+        sqlite3_bind_double(st.insert, 3, stored(amount));
+        sqlite3_bind_double(st.insert, 4, q);
+        sqlite3_bind_text(st.insert, 5, now.constData(), int(now.size()), SQLITE_STATIC);
+        sqlite3_bind_int64(st.insert, 6, ++loaded);
+        RawSqlite::run(st.insert);
+        sqlite3_bind_int64(st.link, 1, kRawSupply);
+        sqlite3_bind_int64(st.link, 2, oid);
+        RawSqlite::run(st.link);
+        sqlite3_bind_double(st.article, 1, newStock);
+        sqlite3_bind_double(st.article, 2, stored(r.price));
+        sqlite3_bind_double(st.article, 3, stored(average));
+        sqlite3_bind_int64(st.article, 4, article);
+        RawSqlite::run(st.article);
+    }
+    sqlite3_bind_double(st.total, 1, stored(total));
+    sqlite3_bind_int64(st.total, 2, kRawSupply);
+    RawSqlite::run(st.total);
+    raw.exec("COMMIT");
+}
+
+enum class Reading { ThroughInterpreter, ByHand };
+
+// The same delivery on plain SQLite, its records read through the interpreter or by hand.
+void rawImport(const QString& shopFile, const QString& file, const DeliveryLayout& layout, Reading reading,
+               SideBySide& compare)
 {
     RawSqlite raw(shopFile);
     const RawStatements st(raw);
-    int loaded = 0;
     compare.raw([&] {
-        vbs::ScriptEngine engine;
-        engine.addCode(layout.filterScript);
-        auto record = std::make_shared<vbs::ScriptRecord>();
-        std::vector<std::shared_ptr<vbs::ScriptField>> fields;
-        for (const LayoutField& f : layout.fields) fields.push_back(record->addField(f.name));
-        auto field = [&](const char* name) {
-            for (size_t i = 0; i < layout.fields.size(); ++i)
-                if (layout.fields[i].name == QLatin1String(name)) return fields[i];
-            fail(QStringLiteral("no field %1 in the layout").arg(name));
-        };
-        const auto code = field("Codice"), description = field("Descrizione"), price = field("PrezzoAcquisto"),
-                   quantity = field("ValoreCarico");
-        const vbs::VariantList args {vbs::Variant(std::static_pointer_cast<vbs::ScriptObject>(record))};
-        const QByteArray now = kNow.toString("yyyy-MM-dd HH:mm:ss").toUtf8();
-
-        // The records the filter keeps, in the order the program shows and loads them: by
-        // description, without regard to case, records of one description in the file's order.
-        struct Record {
-            QString description;
-            QByteArray code;
-            Currency price;
-            double quantity = 0;
-        };
-        std::vector<Record> records;
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly)) fail("cannot read " + file);
-        while (!f.atEnd()) {
-            QByteArray bytes = f.readLine();
-            while (bytes.endsWith('\n') || bytes.endsWith('\r')) bytes.chop(1);
-            const QString line = QString::fromLatin1(bytes);
-            for (size_t i = 0; i < layout.fields.size(); ++i) fields[i]->setValue(cut(line, layout.fields[i]));
-            if (!engine.run(QStringLiteral("FilterRow"), args).valueOf().toBool()) continue;
-            records.push_back({description->value().toString(), code->value().toString().trimmed().toUtf8(),
-                               price->value().toCurrency(), quantity->value().toDouble()});
-        }
-        std::stable_sort(records.begin(), records.end(), [](const Record& a, const Record& b) {
-            return a.description.compare(b.description, Qt::CaseInsensitive) < 0;
-        });
-
-        raw.exec("BEGIN IMMEDIATE");
-        sqlite3_bind_int64(st.supply, 1, kRawSupply);
-        sqlite3_bind_text(st.supply, 2, now.constData(), int(now.size()), SQLITE_STATIC);
-        RawSqlite::run(st.supply);
-        Currency total;
-        qint64 oid = kRawLines;
-        for (const Record& r : records) {
-            sqlite3_bind_text(st.find, 1, r.code.constData(), int(r.code.size()), SQLITE_STATIC);
-            if (sqlite3_step(st.find) != SQLITE_ROW) {
-                sqlite3_reset(st.find);
-                continue;
-            }
-            const qint64 article = sqlite3_column_int64(st.find, 0);
-            const double stock = sqlite3_column_double(st.find, 1);
-            Currency average = Currency::fromDouble(sqlite3_column_double(st.find, 2));
-            sqlite3_reset(st.find);
-
-            const double q = r.quantity;
-            const Currency amount = Currency::roundedTo(r.price.times(q).toLongDouble(), 2);
-            const double newStock = stock + q;
-            const double without = newStock - q;   // as the rule works it out, from the new stock
-            if (q > 0) average = without <= 0 ? r.price : (average.times(without) + amount).dividedBy(newStock);
-            total += amount;
-
-            sqlite3_bind_int64(st.insert, 1, ++oid);
-            sqlite3_bind_int64(st.insert, 2, article);
-            sqlite3_bind_double(st.insert, 3, stored(amount));
-            sqlite3_bind_double(st.insert, 4, q);
-            sqlite3_bind_text(st.insert, 5, now.constData(), int(now.size()), SQLITE_STATIC);
-            sqlite3_bind_int64(st.insert, 6, ++loaded);
-            RawSqlite::run(st.insert);
-            sqlite3_bind_int64(st.link, 1, kRawSupply);
-            sqlite3_bind_int64(st.link, 2, oid);
-            RawSqlite::run(st.link);
-            sqlite3_bind_double(st.article, 1, newStock);
-            sqlite3_bind_double(st.article, 2, stored(r.price));
-            sqlite3_bind_double(st.article, 3, stored(average));
-            sqlite3_bind_int64(st.article, 4, article);
-            RawSqlite::run(st.article);
-        }
-        sqlite3_bind_double(st.total, 1, stored(total));
-        sqlite3_bind_int64(st.total, 2, kRawSupply);
-        RawSqlite::run(st.total);
-        raw.exec("COMMIT");
+        std::vector<Record> records = reading == Reading::ThroughInterpreter ? recordsThroughInterpreter(file, layout)
+                                                                             : recordsByHand(file, layout);
+        rawLoad(raw, st, records);
     });
 }
 
@@ -512,10 +611,13 @@ void BM_ReadDeliveryFile(benchmark::State& state)
 }
 BENCHMARK(BM_ReadDeliveryFile)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Every ratio at 100,000 lines of the process's runs, for the one check at its end.
-std::vector<double>& ratiosAt100k()
+// The ratios of every run of the process at each size, for the summary at its end.
+struct Ratios {
+    std::vector<double> withInterpreter, alone, usPerLine;
+};
+std::map<int, Ratios>& ratiosBySize()
 {
-    static std::vector<double> r;
+    static std::map<int, Ratios> r;
     return r;
 }
 
@@ -530,29 +632,41 @@ void BM_ImportDeliveryFile(benchmark::State& state)
         layout = DeliveryLayout::fromRow(*row);
     }
     setAppClock(std::make_shared<ManualClock>(kNow));
-    SideBySide compare(SideBySide::Measure::ProcessCpu);
+    // Beside the program, plain SQLite twice: reading the records through the same
+    // interpreter, and reading them by hand.
+    SideBySide compare(SideBySide::Measure::ProcessCpu), byHand(SideBySide::Measure::ProcessCpu);
     int run = 0;
     for (auto _ : state) {
-        const QString programFile = freshCopy("program.mdb"), rawFile = freshCopy("raw.mdb");
-        // Turn about: the side that runs second finds the machine as the first one left it.
-        if (run++ % 2 == 0) {
-            programImport(programFile, file, compare);
-            rawImport(rawFile, file, layout, compare);
-        } else {
-            rawImport(rawFile, file, layout, compare);
-            programImport(programFile, file, compare);
-        }
+        const QString programFile = freshCopy("program.mdb"), rawFile = freshCopy("raw.mdb"),
+                      aloneFile = freshCopy("alone.mdb");
+        // Turn about: each side runs first, second and third in turn, since the side that
+        // runs after another finds the machine as that one left it.
+        const std::function<void()> sides[] = {
+            [&] { programImport(programFile, file, compare); },
+            [&] { rawImport(rawFile, file, layout, Reading::ThroughInterpreter, compare); },
+            [&] { rawImport(aloneFile, file, layout, Reading::ByHand, byHand); },
+        };
+        for (int i = 0; i < 3; ++i) sides[(run + i) % 3]();
+        ++run;
         compareFiles(programFile, rawFile);
+        compareFiles(programFile, aloneFile);
         state.SetIterationTime(compare.lastProject() / 1000);
     }
     setAppClock(nullptr);
     compare.report(state);
-    const double p = SideBySide::median(compare.projectSamples()), r = SideBySide::median(compare.rawSamples());
+    const double p = SideBySide::median(compare.projectSamples()), r = SideBySide::median(compare.rawSamples()),
+                 a = SideBySide::median(byHand.rawSamples());
+    state.counters["alone_ms"] = a;
+    if (a > 0) state.counters["ratio_alone"] = p / a;
     state.counters["us_per_line"] = 1000 * p / lines;
     state.counters["raw_us_per_line"] = 1000 * r / lines;
-    if (lines == 100000)
-        for (size_t i = 0; i < compare.projectSamples().size(); ++i)
-            ratiosAt100k().push_back(compare.projectSamples()[i] / compare.rawSamples()[i]);
+    state.counters["alone_us_per_line"] = 1000 * a / lines;
+    Ratios& kept = ratiosBySize()[lines];
+    for (size_t i = 0; i < compare.projectSamples().size(); ++i) {
+        kept.withInterpreter.push_back(compare.projectSamples()[i] / compare.rawSamples()[i]);
+        kept.alone.push_back(compare.projectSamples()[i] / byHand.rawSamples()[i]);
+        kept.usPerLine.push_back(1000 * compare.projectSamples()[i] / lines);
+    }
 }
 BENCHMARK(BM_ImportDeliveryFile)
     ->Arg(10000)
@@ -571,11 +685,19 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (ratiosAt100k().empty()) return 0;
-    const double ratio = SideBySide::median(ratiosAt100k());
-    std::printf("import of 100,000 lines: median ratio %.2f over %zu runs (target: at most 2.0)\n", ratio,
-                ratiosAt100k().size());
-    if (ratio > 2.0) {
+    // Every size's medians over every run of the process (repetitions included): one run that
+    // a busy machine slowed moves none of them.
+    for (const auto& [lines, r] : ratiosBySize())
+        std::printf("import of %d lines: %.1f us a line; ratio %.2f against SQLite with the interpreter, %.2f against "
+                    "SQLite alone (medians of %zu runs)\n",
+                    lines, SideBySide::median(r.usPerLine), SideBySide::median(r.withInterpreter),
+                    SideBySide::median(r.alone), r.withInterpreter.size());
+    const auto at100k = ratiosBySize().find(100000);
+    if (at100k == ratiosBySize().end()) return 0;
+    const double ratio = SideBySide::median(at100k->second.withInterpreter);
+    std::printf("target: at most %.1f at 100,000 lines against SQLite with the interpreter: %s\n", kTarget,
+                ratio <= kTarget ? "met" : "missed");
+    if (ratio > kTarget) {
         std::fprintf(stderr, "import_bench: the import of 100,000 lines takes %.2f times plain SQLite's time\n", ratio);
         return 1;
     }

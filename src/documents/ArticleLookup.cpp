@@ -49,9 +49,10 @@ ArticleLookup::First ArticleLookup::firstOfCode(const QString& code) const
     reading();
     if (!m_codes) m_codes = articoli(m_db).Select();
     m_codes->SetFilter(kByCode, {code.trimmed()});
-    // The keys of the first two articles of the code, in the data set's order: no row is
-    // made current, so none is buffered between look-ups (an import asks line after line).
-    const std::vector<qint64> keys = m_codes->PageAfter(0, 2);
+    // The keys of two articles of the code at most, which two not minding: only the one
+    // article of a code is taken, several are chosen among in byCode's order. No row is made
+    // current, so none is buffered between look-ups (an import asks line after line).
+    const std::vector<qint64> keys = m_codes->KeysPassing(2);
     First first;
     if (!keys.empty()) {
         first.article = keys.front();

@@ -59,7 +59,7 @@ public:
     void pauseBatch() const;
 
 private:
-    // The first article of the code, and whether another one follows it.
+    // An article of the code, and whether the code has another one.
     struct First {
         qint64 article = 0;
         bool more = false;

@@ -175,6 +175,24 @@ TEST_F(Importing, ACodeOfSeveralDepositsIsSettledByTheOperator)
     EXPECT_EQ(stockOf(shop), 0);
 }
 
+// Whichever of a code's articles the operator picks is the one loaded, the one found first
+// too; a code that only another deposit has is that deposit's article, found without a question.
+TEST_F(Importing, TheArticleLoadedIsTheOnePickedOrTheOnlyOneWhateverItsDeposit)
+{
+    const qint64 shop = addArticle("A00001", "MELE", "1.20");
+    const qint64 back = addArticle("A00001", "MELE", "1.20", "RETRO");
+    const qint64 onlyBack = addArticle("C00001", "UVA", "3.00", "RETRO");
+    read({line("A00001", "MELE", "5", "1,20"), line("C00001", "UVA", "2", "3,00")});
+    op.pickDeposit = QString();
+    openSupply();
+    confirm();
+    ASSERT_TRUE(import->addRowsToSupply(*supply, *supplyRows));
+    EXPECT_EQ(op.log, QStringList({"pick 2"})) << "asked for the shared code only";
+    EXPECT_EQ(stockOf(shop), 5);
+    EXPECT_EQ(stockOf(back), 0);
+    EXPECT_EQ(stockOf(onlyBack), 2);
+}
+
 TEST_F(Importing, AnImportWhoseArticleIsNotPickedStopsWithNothingImported)
 {
     addArticle("A00001", "MELE", "1.20");

@@ -19,12 +19,20 @@ const QString kSource = QStringLiteral("Database");
 
 // Made for every row looked up while changes are pending (each line of an import): the bits
 // of the engine and the OID, then the table's name, nothing formatted.
+// The name comes from a table's schema nearly always, the same text again and again: its
+// small-letter form is kept for it rather than made anew (a copy held keeps the text as it was).
 QString liveKey(const DBEngine& engine, const QString& table, qint64 oid)
 {
+    struct Lowered {
+        QString name, lower;
+    };
+    static thread_local Lowered last[4];
+    Lowered& hit = last[(quintptr(table.constData()) >> 4) % std::size(last)];
+    if (hit.name.constData() != table.constData() || hit.name.size() != table.size()) hit = {table, table.toLower()};
     const quint64 parts[2] = {quint64(quintptr(&engine)), quint64(oid)};
     return QString(reinterpret_cast<const QChar*>(parts),
                    qsizetype(std::size(parts) * (sizeof(quint64) / sizeof(char16_t))))
-        + table.toLower();
+        + hit.lower;
 }
 
 // The note in the file that the operator was told which stored rows repeat the key of the

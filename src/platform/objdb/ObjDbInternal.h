@@ -292,6 +292,9 @@ struct CompiledQuery {
     // The texts of a one-row query (a row found by key or OID), made on first use: the head
     // up to the condition, the data set's OID condition and the order with its limit.
     QString oneRowHead, oneRowOid, oneRowOrder;
+    // The text of KeysPassing, made on first use, and the count it asks.
+    QString passingKeys;
+    int passingCount = 0;
     // Keys found beyond a page, in reading order, after the row `aheadAfter`: reading on takes
     // its next page's keys from here while the file is as it was when they were found.
     std::vector<qint64> aheadKeys;

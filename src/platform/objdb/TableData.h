@@ -125,6 +125,9 @@ public:
     // For a grid: the OIDs of up to `count` rows after the row `afterOid` (0: from the first),
     // in the data set's order, read by key without moving the current row.
     std::vector<qint64> PageAfter(qint64 afterOid, int count) const;
+    // The OIDs of up to `count` rows that pass, in whichever order the file gives them first:
+    // for a look-up that asks only which rows pass (none, one or several), never sorted.
+    std::vector<qint64> KeysPassing(int count) const;
     // First row (after the current one when next is True) meeting the condition (Jet SQL).
     [[nodiscard]] bool FindFirst(const QString& condition, int start = 0, bool next = false);
     // Keeps only the rows meeting the condition when filtering is True; else FindFirst.

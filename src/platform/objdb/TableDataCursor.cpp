@@ -436,6 +436,31 @@ std::vector<qint64> TableData::PageAfter(qint64 afterOid, int count) const
     return fetchKeys(dd, after ? &*after : nullptr, count);
 }
 
+std::vector<qint64> TableData::KeysPassing(int count) const
+{
+    std::vector<qint64> oids;
+    if (count <= 0) return oids;
+    auto& dd = const_cast<Impl&>(*d);
+    if (dd.source == Source::Bound) {
+        if (dd.cur && !dd.cur->isNew) oids.push_back(dd.cur->oid);
+        return oids;
+    }
+    ensureCompiled(dd);
+    CompiledQuery& c = *dd.query;
+    // No order: the condition's index gives the rows as it holds them, where the data set's
+    // order would have SQLite gather and sort every row that passes first.
+    if (c.passingKeys.isEmpty() || c.passingCount != count) {
+        c.passingKeys = QStringLiteral("SELECT %1.\"OID\" FROM %2 WHERE %3 LIMIT %4")
+                            .arg(c.table, c.keyFrom.isEmpty() ? c.from : c.keyFrom, c.where)
+                            .arg(count);
+        c.passingCount = count;
+    }
+    auto st = dd.engine->sql().prepare(c.passingKeys);
+    st.bindAll(c.params);
+    while (st.next()) oids.push_back(st.int64(0));
+    return oids;
+}
+
 bool TableData::Find(const QString& condition, bool filtering) { return Find(condition, {}, filtering); }
 
 bool TableData::Find(const QString& condition, const QVariantList& values, bool filtering)

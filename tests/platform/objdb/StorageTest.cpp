@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -464,6 +465,37 @@ TEST(ObjDbStorage, AGridReadsPagesByKeyWithoutMovingTheCursor)
     for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) walked << rows->GetOID();
     EXPECT_EQ(paged, walked);
     EXPECT_EQ(walked.first(), current);
+}
+
+// A look-up that asks only whether none, one or several rows pass takes up to that many of
+// their keys, whichever they are, each time for the values bound now.
+TEST(ObjDbStorage, KeysPassingAreThoseOfTheRowsTheBoundValuesSelect)
+{
+    Shop s(newDatabasePath("passing"));
+    auto add = s.select("Articolo");
+    QMap<QString, QSet<qint64>> byName;
+    int n = 0;
+    for (const char* name : {"MELE", "PERE", "MELE", "UVA", "MELE"})
+        byName[name] << add->AddRow({"Codice", QStringLiteral("C%1").arg(++n), "Descrizione", name});
+    auto rows = s.select("Articolo");
+    struct Case {
+        const char* name;
+        int count;
+        size_t expected;
+    };
+    const Case cases[] = {{"MELE", 2, 2}, {"MELE", 5, 3}, {"PERE", 2, 1}, {"KIWI", 2, 0}, {"UVA", 0, 0}};
+    for (const Case& c : cases) {
+        rows->SetFilter("Articolo.Descrizione = ?", {QString::fromLatin1(c.name)});
+        const std::vector<qint64> keys = rows->KeysPassing(c.count);
+        EXPECT_EQ(keys.size(), c.expected) << c.name << " " << c.count;
+        const QSet<qint64> found(keys.begin(), keys.end());
+        EXPECT_EQ(found.size(), qsizetype(keys.size())) << c.name << ": a key twice";
+        EXPECT_TRUE(byName.value(c.name).contains(found)) << c.name;
+    }
+    // A row stored after the text was made is found with the rest.
+    rows->SetFilter("Articolo.Descrizione = ?", {QStringLiteral("KIWI")});
+    const qint64 kiwi = add->AddRow({"Codice", "C9", "Descrizione", "KIWI"});
+    EXPECT_EQ(rows->KeysPassing(2), std::vector<qint64>({kiwi}));
 }
 
 // Statements are kept for reuse, but a program that writes its values into the text must
