@@ -22,6 +22,9 @@ const QString kPagamentoDefault = QStringLiteral("PagamentoDefault");
 const QString kRowsList = QStringLiteral("Articoli");
 const QString kCompletato = QStringLiteral("Completato");
 const QString kDescrizione = QStringLiteral("Descrizione");
+// The question before a document is given up is answered No by Enter: a barcode reader that
+// types its code after a stray Esc ends it with Enter, which must keep the basket.
+constexpr int kGiveUpQuestion = int(Msg::YesNo) + Msg::Question + Msg::DefaultButton2;
 }   // namespace
 
 // ---- transaction -------------------------------------------------------------------------------------
@@ -294,7 +297,7 @@ bool DocumentSession::QueryClose()
     if (!m_document || m_document->HasNoCurrentRow() || m_document->GetBoolValue(kCompletato) || !m_rows
         || m_rows->IsEmpty())
         return true;
-    return message(m_description.texts.giveUp, int(Msg::YesNo) + Msg::Question) == Msg::Yes;
+    return message(m_description.texts.giveUp, kGiveUpQuestion) == Msg::Yes;
 }
 
 void DocumentSession::Unload()
@@ -579,7 +582,7 @@ DocumentSession::After DocumentSession::Cancel()
         if (!m_rows || m_rows->IsEmpty()) return After::Unload;
         const bool completed = m_document->GetBoolValue(kCompletato);
         if (message(completed ? QStringLiteral("Annullare le modifiche ?") : m_description.texts.giveUp,
-                    int(Msg::YesNo) + Msg::Question)
+                    kGiveUpQuestion)
             != Msg::Yes)
             return After::Stay;
         Release();
