@@ -235,7 +235,8 @@ const DocumentDescription& documentDescription(DocumentKind kind)
                "Le modifiche alla vendita non sono state registrate e restano aperte: confermarle di nuovo, "
                "rimossa la causa dell'errore, o annullarle."),
            .editLost
-           = QString::fromUtf8("Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era.")}};
+           = QString::fromUtf8("Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era."),
+           .nextFailed = QStringLiteral("Impossibile aggiungere la nuova vendita")}};
     static const DocumentDescription supply {
         .table = QStringLiteral("Forniture"),
         .dateField = QStringLiteral("DataFornitura"),
@@ -261,7 +262,8 @@ const DocumentDescription& documentDescription(DocumentKind kind)
                "Le modifiche alla fornitura non sono state registrate e restano aperte: confermarle di nuovo, "
                "rimossa la causa dell'errore, o annullarle."),
            .editLost = QString::fromUtf8(
-               "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era.")}};
+               "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era."),
+           .nextFailed = QStringLiteral("Impossibile aggiungere la nuova fornitura")}};
     return kind == DocumentKind::Sale ? sale : supply;
 }
 
@@ -313,7 +315,9 @@ void DocumentSession::Unload()
     if (MainWindowServices* mw = mainWindowServices()) mw->RefreshDetailView();
 }
 
-bool DocumentSession::AddDocument()
+bool DocumentSession::AddDocument() { return addDocument(false); }
+
+bool DocumentSession::addDocument(bool afterConfirm)
 {
     const bool afterEdit = m_editing;
     m_editing = false;
@@ -347,7 +351,13 @@ bool DocumentSession::AddDocument()
         const AppError e = CurrentError();
         drop();
         m_transaction.rollback();
-        ShowErrorDetails(e, m_description.texts.addFailed);
+        // Right after a confirm, what failed is the next document: the operator who reads only
+        // that a document could not be added would ring the confirmed one up again.
+        const DocumentDescription::Texts& t = m_description.texts;
+        ShowErrorDetails(e,
+                         afterConfirm ? t.registered + QStringLiteral("\r\r") + t.nextFailed + QStringLiteral(": ")
+                                 + e.description
+                                      : t.addFailed);
         return false;
     }
 }
@@ -527,7 +537,7 @@ DocumentSession::After DocumentSession::Confirm()
     if (!m_description.texts.nextAfterConfirm.isEmpty()
         && message(m_description.texts.nextAfterConfirm, int(Msg::OKCancel) + Msg::Question) != Msg::OK)
         return After::Unload;
-    return AddDocument() ? After::Next : After::Unload;
+    return addDocument(true) ? After::Next : After::Unload;
 }
 
 // A confirm that failed on the way (a full disk, the file kept busy by another counter, a rule
