@@ -402,8 +402,9 @@ void frmMessage::OnEnd(int32_t, int32_t) { EndProgress(); }
 
 void frmMessage::RequestStop()
 {
-    const int answer
-        = ui().msgBox(QStringLiteral("Confermi l'interruzione ?"), int(Msg::YesNo) + int(Msg::Question), g_strMsgTitle);
+    // Esc asks this: Enter after it goes on with the work.
+    const int answer = ui().msgBox(QStringLiteral("Confermi l'interruzione ?"),
+                                   int(Msg::YesNo) + int(Msg::Question) + int(Msg::DefaultButton2), g_strMsgTitle);
     if (answer != Msg::Yes) return;
     if (m_stopped)
         Unload();

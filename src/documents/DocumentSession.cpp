@@ -22,6 +22,9 @@ const QString kPagamentoDefault = QStringLiteral("PagamentoDefault");
 const QString kRowsList = QStringLiteral("Articoli");
 const QString kCompletato = QStringLiteral("Completato");
 const QString kDescrizione = QStringLiteral("Descrizione");
+// The question before a document is given up is answered No by Enter: a barcode reader that
+// types its code after a stray Esc ends it with Enter, which must keep the basket.
+constexpr int kGiveUpQuestion = int(Msg::YesNo) + Msg::Question + Msg::DefaultButton2;
 }   // namespace
 
 // ---- transaction -------------------------------------------------------------------------------------
@@ -232,7 +235,8 @@ const DocumentDescription& documentDescription(DocumentKind kind)
                "Le modifiche alla vendita non sono state registrate e restano aperte: confermarle di nuovo, "
                "rimossa la causa dell'errore, o annullarle."),
            .editLost
-           = QString::fromUtf8("Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era.")}};
+           = QString::fromUtf8("Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era."),
+           .nextFailed = QStringLiteral("Impossibile aggiungere la nuova vendita")}};
     static const DocumentDescription supply {
         .table = QStringLiteral("Forniture"),
         .dateField = QStringLiteral("DataFornitura"),
@@ -258,7 +262,8 @@ const DocumentDescription& documentDescription(DocumentKind kind)
                "Le modifiche alla fornitura non sono state registrate e restano aperte: confermarle di nuovo, "
                "rimossa la causa dell'errore, o annullarle."),
            .editLost = QString::fromUtf8(
-               "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era.")}};
+               "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era."),
+           .nextFailed = QStringLiteral("Impossibile aggiungere la nuova fornitura")}};
     return kind == DocumentKind::Sale ? sale : supply;
 }
 
@@ -294,7 +299,7 @@ bool DocumentSession::QueryClose()
     if (!m_document || m_document->HasNoCurrentRow() || m_document->GetBoolValue(kCompletato) || !m_rows
         || m_rows->IsEmpty())
         return true;
-    return message(m_description.texts.giveUp, int(Msg::YesNo) + Msg::Question) == Msg::Yes;
+    return message(m_description.texts.giveUp, kGiveUpQuestion) == Msg::Yes;
 }
 
 void DocumentSession::Unload()
@@ -310,7 +315,9 @@ void DocumentSession::Unload()
     if (MainWindowServices* mw = mainWindowServices()) mw->RefreshDetailView();
 }
 
-bool DocumentSession::AddDocument()
+bool DocumentSession::AddDocument() { return addDocument(false); }
+
+bool DocumentSession::addDocument(bool afterConfirm)
 {
     const bool afterEdit = m_editing;
     m_editing = false;
@@ -344,7 +351,13 @@ bool DocumentSession::AddDocument()
         const AppError e = CurrentError();
         drop();
         m_transaction.rollback();
-        ShowErrorDetails(e, m_description.texts.addFailed);
+        // Right after a confirm, what failed is the next document: the operator who reads only
+        // that a document could not be added would ring the confirmed one up again.
+        const DocumentDescription::Texts& t = m_description.texts;
+        ShowErrorDetails(e,
+                         afterConfirm ? t.registered + QStringLiteral("\r\r") + t.nextFailed + QStringLiteral(": ")
+                                 + e.description
+                                      : t.addFailed);
         return false;
     }
 }
@@ -524,7 +537,7 @@ DocumentSession::After DocumentSession::Confirm()
     if (!m_description.texts.nextAfterConfirm.isEmpty()
         && message(m_description.texts.nextAfterConfirm, int(Msg::OKCancel) + Msg::Question) != Msg::OK)
         return After::Unload;
-    return AddDocument() ? After::Next : After::Unload;
+    return addDocument(true) ? After::Next : After::Unload;
 }
 
 // A confirm that failed on the way (a full disk, the file kept busy by another counter, a rule
@@ -579,7 +592,7 @@ DocumentSession::After DocumentSession::Cancel()
         if (!m_rows || m_rows->IsEmpty()) return After::Unload;
         const bool completed = m_document->GetBoolValue(kCompletato);
         if (message(completed ? QStringLiteral("Annullare le modifiche ?") : m_description.texts.giveUp,
-                    int(Msg::YesNo) + Msg::Question)
+                    kGiveUpQuestion)
             != Msg::Yes)
             return After::Stay;
         Release();

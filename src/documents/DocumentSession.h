@@ -132,6 +132,8 @@ struct DocumentDescription {
         // The same for an edit of a completed document.
         QString editKeptOpen;
         QString editLost;
+        // The next document could not start after one was confirmed: said after `registered`.
+        QString nextFailed;
     } texts;
 
     const QString& counterpart() const { return picks.front().field; }
@@ -269,6 +271,8 @@ private:
     void show();
     void drop();
     After confirmFailure(const AppError& e, bool headerStored);
+    // AddDocument; `afterConfirm`: the one just confirmed is registered, and its failure says so.
+    [[nodiscard]] bool addDocument(bool afterConfirm);
 
     bool m_codeBoxRegistered = false;
     bool m_storedComplete = false;

@@ -10,7 +10,10 @@ bool ImportLoop::checkpoint()
 {
     m_feedback->letEventsRun();
     if (!m_stopRequested) return false;
-    if (ui().msgBox(QStringLiteral("Vuoi interrompere? "), int(Msg::YesNo) | Msg::Question) == Msg::Yes) return true;
+    // Esc asks this: Enter after it goes on with the import.
+    if (ui().msgBox(QStringLiteral("Vuoi interrompere? "), int(Msg::YesNo) | Msg::Question | Msg::DefaultButton2)
+        == Msg::Yes)
+        return true;
     m_stopRequested = false;
     return false;
 }

@@ -166,10 +166,13 @@ bool SaleDocument::complete()
     return true;
 }
 
-// The completed sale is kept before it may leave the working file for the archive.
+// The completed sale is kept before it may leave the working file for the archive. A move
+// that failed has said why; the sale stays where it is, registered, and the cashier who read
+// the failure is told so, not to ring it up again.
 void SaleDocument::completed()
 {
-    if (m_backupMark) (void)MoveToArchive(nullptr, m_document.get(), true, true);
+    if (m_backupMark && !MoveToArchive(nullptr, m_document.get(), true, true))
+        message(m_description.texts.registered, int(Msg::OKOnly) + Msg::Information);
 }
 
 void SaleDocument::confirmFailed() { setSending(false); }

@@ -10,7 +10,7 @@
 #include "core/serial/SerialLines.h"
 #include "base/UiServices.h"
 
-#include <QTimer>
+#include <utility>
 
 // The reader and the scale differ only in these.
 struct DeviceSwitches::Port {
@@ -23,11 +23,6 @@ struct DeviceSwitches::Port {
     QString offText;
     QString failureWhat;   // what the failure box says could not be set up
 };
-
-namespace {
-// How often a register whose line was lost during a receipt looks again for the receipt's end.
-constexpr int kReceiptRecheckMs = 100;
-}
 
 DeviceSwitches::DeviceSwitches() : m_reader(createSerialChannel()), m_balance(createSerialChannel())
 {
@@ -169,16 +164,26 @@ void DeviceSwitches::registerLineLost(const QPointer<SerialChannel>& line, const
     // Released or replaced meanwhile, or open again (a receipt's retry found the register
     // back): nothing to switch off.
     if (!line || line->isOpen() || !FiscalPrinterActive() || FiscalPrinter().Line() != line.data()) return;
-    // The receipt under way still holds the driver: it meets the closed line and says so.
+    // The receipt under way still holds the driver: it meets the closed line and says so;
+    // its end switches the register off (ReceiptEnded).
     if (m_receiptOpen && m_receiptOpen()) {
-        QTimer::singleShot(kReceiptRecheckMs, &m_watch, [this, line, why] { registerLineLost(line, why); });
+        m_lostDuringReceipt = line;
+        m_lostWhy = why;
         return;
     }
+    m_lostDuringReceipt.clear();
     (void)InitFiscalPrinter(true);
     settings().FiscalPrinterEnabled = false;
     const QString told = QStringLiteral("Registratore di cassa disattivato: ") + why;
     ui().status(told);
     set(CounterDevice::FiscalPrinter, false, told);
+}
+
+void DeviceSwitches::ReceiptEnded()
+{
+    if (!m_lostDuringReceipt || (m_receiptOpen && m_receiptOpen())) return;
+    const QPointer<SerialChannel> line = std::exchange(m_lostDuringReceipt, nullptr);
+    registerLineLost(line, m_lostWhy);
 }
 
 void DeviceSwitches::portLost(CounterDevice device, const QString& why)

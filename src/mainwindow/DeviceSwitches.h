@@ -8,8 +8,9 @@
 //
 // A device whose line is lost while switched on (an adapter pulled, a line hung up) goes
 // off as after a failed start, and the status line says why; the register waits for the
-// receipt being sent, if any, to end first. Every change of the register's state is told
-// to RegisterNews as well, for the sale window the main window lies behind.
+// receipt being sent, if any, to end first, and goes off the moment it ends. Every change of
+// the register's state is told to RegisterNews as well, for the sale window the main window
+// lies behind.
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -56,6 +57,10 @@ public:
     void SetOnChanged(std::function<void(CounterDevice)> changed) { m_changed = std::move(changed); }
     // True while a receipt is being sent: the register's driver is not released meanwhile.
     void SetReceiptOpen(std::function<bool()> open) { m_receiptOpen = std::move(open); }
+    // The last receipt being sent has ended: a line lost meanwhile switches the register off
+    // now, before whoever sent the receipt goes on, so that what the loss tells (the notice,
+    // its beep) comes at one moment of the receipt's story, not at the next look of a timer.
+    void ReceiptEnded();
 
 private:
     struct Port;
@@ -72,5 +77,8 @@ private:
     DeviceSwitchState m_fiscal, m_barcode, m_scale;
     std::function<void(CounterDevice)> m_changed;
     std::function<bool()> m_receiptOpen;
-    QObject m_watch;   // holds the connections to the lines and the delayed switch-off
+    // A register line lost while a receipt was being sent, and why.
+    QPointer<SerialChannel> m_lostDuringReceipt;
+    QString m_lostWhy;
+    QObject m_watch;   // holds the connections to the lines
 };

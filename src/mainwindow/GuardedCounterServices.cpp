@@ -1,17 +1,27 @@
 #include "GuardedCounterServices.h"
 #include "CounterDevices.h"
 #include "core/helpers/SystemHelpers.h"
+#include "core/lifecycle/ErrorReporting.h"
 #include "base/UiServices.h"
 
+// A receipt being sent; its end lets the switches act on what happened to the register meanwhile.
 class GuardedCounterServices::Open {
 public:
-    explicit Open(int& count) : m_count(count) { ++m_count; }
-    ~Open() { --m_count; }
+    explicit Open(GuardedCounterServices& services) : m_services(services) { ++m_services.m_receipts; }
+    ~Open()
+    {
+        if (--m_services.m_receipts > 0) return;
+        try {
+            m_services.m_devices.Switches().ReceiptEnded();
+        } catch (...) {
+            ShowErrorDetails(CurrentError());
+        }
+    }
     Open(const Open&) = delete;
     Open& operator=(const Open&) = delete;
 
 private:
-    int& m_count;
+    GuardedCounterServices& m_services;
 };
 
 GuardedCounterServices::GuardedCounterServices(CounterDevices& devices) : m_devices(devices)
@@ -27,13 +37,13 @@ GuardedCounterServices::~GuardedCounterServices()
 
 bool GuardedCounterServices::Send_Scontrino(TableData& rows)
 {
-    Open open(m_receipts);
+    Open open(*this);
     return m_devices.Send_Scontrino(rows);
 }
 
 void GuardedCounterServices::ReprintReceipt(TableData* sales)
 {
-    Open open(m_receipts);
+    Open open(*this);
     m_devices.Receipts().ReprintReceipt(sales);
 }
 

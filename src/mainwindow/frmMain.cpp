@@ -703,6 +703,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e)
         default: break;
         }
     }
+    // Whether a click on the tree is one on the node it shows is known only before the press
+    // makes the clicked node the current one.
+    if (e->type() == QEvent::MouseButtonPress && m_tvTreeView && watched == m_tvTreeView->viewport()) {
+        const QTreeWidgetItem* pressed = m_tvTreeView->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+        m_pressOnShownNode = pressed && pressed == m_tvTreeView->currentItem();
+    }
     // Keys reach the window before its controls, but not those meant for a menu: an open menu
     // hands a letter none of its entries has on to the menu bar, and that to the window.
     if (e->type() == QEvent::KeyPress && !QApplication::activePopupWidget()

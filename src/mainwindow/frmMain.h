@@ -262,4 +262,5 @@ private:
     bool m_unloading = false;
     bool m_unloaded = false;
     bool m_takingCommands = false;
+    bool m_pressOnShownNode = false;   // the mouse went down on the tree's current node
 };

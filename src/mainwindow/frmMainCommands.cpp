@@ -38,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <utility>
 
 namespace {
 // A dialog the program does not write itself, run through the one seam for modal windows.
@@ -150,13 +151,19 @@ void frmMain::connectCommands()
         });
     });
     connect(m_cmdHideTree, &QToolButton::clicked, this, [this] { handle([this] { mnuHideSection_Click(); }); });
-    connect(m_tvTreeView, &QTreeWidget::currentItemChanged, this, [this] {
+    const auto nodeChosen = [this] {
         handle([this] {
             if (ViewCommands* commands = m_panel->Commands())
                 commands->NodeClicked();
             else
                 RefreshDetailView(QString(), QString());
         });
+    };
+    connect(m_tvTreeView, &QTreeWidget::currentItemChanged, this, nodeChosen);
+    // The node already shown, clicked again, is shown anew as well: what a search or a filter
+    // left of its rows (none, after a search that found nothing) gives way to the node's view.
+    connect(m_tvTreeView, &QTreeWidget::itemClicked, this, [this, nodeChosen](QTreeWidgetItem* item) {
+        if (std::exchange(m_pressOnShownNode, false) && item == m_tvTreeView->currentItem()) nodeChosen();
     });
 }
 

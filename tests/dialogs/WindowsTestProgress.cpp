@@ -1,11 +1,15 @@
 #include "WindowsTestSupport.h"
 #include "dialogs/frmMessage.h"
+#include "widgets/QtUiServices.h"
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QtTest/QTest>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 using wintest::WindowTest;
 
@@ -171,6 +175,37 @@ TEST_F(ProgressWindow, TwoConfirmedStopsCloseItAndReEnableTheParent)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(parent->isEnabled());
     EXPECT_EQ(ui->prompts(), QStringList(3, QStringLiteral("Confermi l'interruzione ?")));
+}
+
+// A stray Esc costs nothing: the question it raises, shown, is answered No by Enter, and the
+// work goes on.
+TEST_F(ProgressWindow, EnterOnTheQuestionEscRaisesGoesOnWithTheWork)
+{
+    setUiServices(std::make_shared<QtUiServices>(QStringLiteral("Mirtavolia"), nullptr));
+    frmMessage& w = frmMessage::instance();
+    w.ShowMsg(QStringLiteral("Stampa..."), parent.get());
+    w.StartProgress(10, true);
+    QString asked;
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (waited.elapsed() > 30000) answer.stop();
+            return;
+        }
+        answer.stop();
+        asked = box->text();
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(10);
+    wintest::pressKey(&w, Qt::Key_Escape);
+    EXPECT_EQ(asked, QStringLiteral("Confermi l'interruzione ?"));
+    EXPECT_FALSE(w.Stopped());
+    EXPECT_TRUE(w.Progress());
+    EXPECT_TRUE(frmMessage::isLoaded());
 }
 
 TEST_F(ProgressWindow, ANewParentIsAdoptedOnlyAfterTheFirstIsGivenBack)

@@ -28,6 +28,7 @@ struct Kind {
     const char* keptOpen;
     const char* lost;
     const char* editLost;
+    const char* nextRefused;   // what the operator reads first when the next document cannot start
 };
 
 const Kind kSale {"Sale",
@@ -39,7 +40,8 @@ const Kind kSale {"Sale",
                   "La vendita non è stata registrata e resta aperta com'era: confermarla di nuovo, rimossa la causa "
                   "dell'errore, o annullarla.",
                   "La vendita non è stata registrata: è stata annullata con i suoi articoli.",
-                  "Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era."};
+                  "Le modifiche alla vendita non sono state registrate: la vendita è rimasta com'era.",
+                  "La vendita è stata registrata.\r\rImpossibile aggiungere la nuova vendita: "};
 const Kind kSupply {"Supply",
                     DocumentKind::Supply,
                     "Forniture",
@@ -49,7 +51,8 @@ const Kind kSupply {"Supply",
                     "La fornitura non è stata registrata e resta aperta com'era: confermarla di nuovo, rimossa la "
                     "causa dell'errore, o annullarla.",
                     "La fornitura non è stata registrata: è stata annullata con i suoi articoli.",
-                    "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era."};
+                    "Le modifiche alla fornitura non sono state registrate: la fornitura è rimasta com'era.",
+                    "La fornitura è stata registrata.\r\rImpossibile aggiungere la nuova fornitura: "};
 
 struct Case {
     const Kind* kind;
@@ -237,6 +240,36 @@ TEST_P(ConfirmFailure, ADocumentKeptOpenIsGivenUpWhole)
     EXPECT_EQ(stockOf(articles[1]), 50);
     EXPECT_FALSE(noted(oid));
     EXPECT_EQ(linksToSupplier(), 0);
+}
+
+// The document confirmed, the file refuses the next one (the disk filled after the completion):
+// the operator reads first that the confirmed document is registered, then why no next one
+// starts; the window closes on the document counted once.
+TEST_P(ConfirmFailure, ANextDocumentRefusedAfterAConfirmTellsTheConfirmedOneRegistered)
+{
+    const qint64 oid = start();
+    refuse(QStringLiteral("fullAfter"),
+           QStringLiteral("BEFORE INSERT ON %1 WHEN EXISTS (SELECT 1 FROM %1 WHERE "
+                          "Completato)")
+               .arg(QLatin1String(kind->table)));
+    // A supply asks whether another one follows, and from which supplier.
+    if (kind->kind == DocumentKind::Supply) {
+        answer({QStringLiteral("OK")});
+        op.picks.push_back(supplier);
+    }
+    answer({QStringLiteral("No")});   // the failure's details
+    EXPECT_EQ(session->Confirm(), DocumentSession::After::Unload);
+    const QStringList told = prompts();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_TRUE(told.last().startsWith(QString::fromUtf8(kind->nextRefused))) << told.last().toStdString();
+    EXPECT_TRUE(told.last().contains(QStringLiteral("disco pieno"))) << told.last().toStdString();
+    EXPECT_FALSE(session->isOpen());
+    session->Unload();
+
+    EXPECT_TRUE(completed(oid));
+    EXPECT_FALSE(noted(oid));
+    EXPECT_EQ(count(QLatin1String(kind->table)), 1);
+    expectWholeFile();
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, ConfirmFailure,

@@ -15,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "dialogs/LineEditBarcodeTarget.h"
 
+#include <QFile>
 #include <QLineEdit>
 
 namespace {
@@ -610,6 +611,29 @@ TEST_F(SaleForm, AMarkedSaleIsMovedToTheArchiveAfterItsReceipt)
     EXPECT_EQ(stockOf(pane), 8) << "the stock stays sold";
     EXPECT_FALSE(sale->backupMark()) << "a sale with its fiscal receipt clears the mark";
     EXPECT_TRUE(prompts().isEmpty()) << "no question before the move";
+}
+
+// A marked sale the archive cannot take (where its folder should be lies a file): the move
+// says why it failed, and the sale, registered in the working file, is told so.
+TEST_F(SaleForm, AMarkedSaleTheArchiveCannotTakeIsToldRegistered)
+{
+    const QString inTheWay = testenv::newDir(QStringLiteral("archive")) + QStringLiteral("/file");
+    QFile file(inTheWay);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    settings().BackupDir = inTheWay;
+    const qint64 oid = fillSale();
+    ASSERT_TRUE(sale->SetBackupMoveSignal(true));
+    answer({QStringLiteral("No")});   // the failure's details
+
+    EXPECT_EQ(sale->Confirm(), SaleDocument::After::Next);
+
+    const QStringList told = prompts();
+    ASSERT_EQ(told.size(), 2) << told.join(u'|').toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("Visualizzare dettagli ?"))) << told[0].toStdString();
+    EXPECT_EQ(told[1], QString::fromUtf8("La vendita è stata registrata."));
+    EXPECT_TRUE(stored(oid)->GetBoolValue(QStringLiteral("Completato")));
+    EXPECT_EQ(stockOf(pane), 8);
 }
 
 // Two counters on one file each start a document of the same customer, or a payment of the

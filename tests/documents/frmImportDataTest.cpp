@@ -3,15 +3,21 @@
 #include "documents/DeliveryImport.h"
 #include "ImportShop.h"
 #include "documents/ui/frmImportData.h"
+#include "widgets/QtUiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -97,6 +103,56 @@ TEST_F(ImportWindow, AClickOnTheLabelOrEscWhileBusyAsksToStop)
 
     window.reject();
     EXPECT_FALSE(window.isVisible()) << "Esc closes the window when it is not busy";
+}
+
+// The question a stray Esc raises while the import reads, shown, is answered No by Enter: the
+// reading goes on to the last line.
+TEST_F(ImportWindow, EnterOnTheQuestionEscRaisesGoesOnReading)
+{
+    QStringList lines;
+    for (int i = 0; i < 30; ++i) lines << QStringLiteral("A%1MELE         1  1,10").arg(i, 5, 10, QChar(u'0'));
+    addLayout(kLine, kKeepAll, {}, false, 0, writeFile(lines));
+    DeliveryImport import(db(), op);
+    auto list = layouts();
+    import.setLayouts(*list);
+    struct Window : frmImportData {
+        void showMessage(const QString& text) override
+        {
+            frmImportData::showMessage(text);
+            if (text == "Lettura dei dati... (5)")
+                QCoreApplication::postEvent(this, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    } window;
+    window.bind(import);
+    window.show();
+    setUiServices(std::make_shared<QtUiServices>(QStringLiteral("Mirtavolia"), nullptr));
+
+    // Every box shown is answered by Enter (past a deadline, by Esc, so that nothing waits on).
+    QStringList asked;
+    QTimer enter;
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(&enter, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (waited.elapsed() > 60000) {
+            box->reject();
+            return;
+        }
+        asked << box->text();
+        if (box->text() == QStringLiteral("Vuoi interrompere? ")) {
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        }
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    enter.start(10);
+    child<QPushButton>(window, "cmdRead")->click();
+    enter.stop();
+    setUiServices(m_ui);
+
+    EXPECT_EQ(asked,
+              QStringList({"Lettura dei dati della fornitura da:\n\n" + import.sourceFile(), "Vuoi interrompere? "}));
+    EXPECT_EQ(import.table()->rowCount(), 30);
 }
 
 // The supply form's call, with nobody at the window: the prompts answer the window, the

@@ -386,8 +386,9 @@ TEST_F(LostLine, TheRegisterWaitsForTheReceiptUnderWay)
     EXPECT_TRUE(FiscalPrinterActive()) << "the driver went from under the receipt";
     EXPECT_TRUE(switches->State(CounterDevice::FiscalPrinter).on);
 
+    // The receipt's end switches the register off there and then.
     receiptOpen = false;
-    serveUntil([&] { return !FiscalPrinterActive(); });
+    switches->ReceiptEnded();
     EXPECT_FALSE(FiscalPrinterActive());
     EXPECT_FALSE(switches->State(CounterDevice::FiscalPrinter).on);
 }

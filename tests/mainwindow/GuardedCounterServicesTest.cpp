@@ -6,6 +6,14 @@
 #include "core/configuration/DeviceSettings.h"
 #include "base/PrintProgress.h"
 #include "operations/ReceiptService.h"
+#include "core/seams/RegisterNews.h"
+#include "core/serial/SerialChannel.h"
+#include "devices/fiscal/FiscalPrinterFactory.h"
+#include "PtyPair.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
 
 namespace {
 
@@ -85,4 +93,47 @@ TEST_F(GuardedCounter, AReceiptThatFailsStillClosesTheCount)
     prompts->clearLog();
     counterServices()->SetFiscalPrinter(false);
     EXPECT_TRUE(log().contains(QStringLiteral("STATUS: Registratore di cassa disattivato")));
+}
+
+// The register's line lost in the middle of a receipt: the receipt keeps the driver to its
+// end, and its end switches the register off at once, before the sale that sent it goes on:
+// the loss is told once, at that one moment (the windows' notice and beep with it), never at
+// the next look of a timer that may fall anywhere in the questions that follow.
+TEST_F(GuardedCounter, ALineLostDuringAReceiptIsToldTheMomentTheReceiptEnds)
+{
+    PtyPair registerLine;
+    store->set(QStringLiteral("Devices"), QStringLiteral("COM1"), registerLine.devicePath());
+    settings().FiscalPrinterParam.Type = RegisterType::Ellisse;
+    settings().FiscalPrinterParam.COMPortNumber = 1;
+    struct Released {
+        ~Released() { (void)InitFiscalPrinter(true); }
+    } released;   // whatever the test reaches, no driver outlives it
+    devices.Switches().SetFiscalPrinter(true);
+    ASSERT_TRUE(FiscalPrinterActive());
+    QObject listener;
+    QStringList told;
+    QObject::connect(&RegisterNews::instance(), &RegisterNews::switched, &listener,
+                     [&told](bool on, const QString& why) { told << (on ? QStringLiteral("on: ") : QString()) + why; });
+    QPointer<SerialChannel> line = FiscalPrinter().Line();
+    ASSERT_TRUE(line);
+    watched.whileOpen = [&] {
+        registerLine.hangUp();
+        QElapsedTimer t;
+        t.start();
+        while (line && line->isOpen() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(line && !line->isOpen()) << "the hang-up was never seen";
+        QCoreApplication::processEvents();   // the line's loss, heard while the receipt holds the driver
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'|').toStdString();
+        EXPECT_TRUE(FiscalPrinterActive()) << "the driver went from under the receipt";
+    };
+    const qint64 sale = sell({{"A", 1, "5.00"}});
+    EXPECT_TRUE(counterServices()->Send_Scontrino(*saleRows(sale)));
+
+    EXPECT_EQ(told,
+              QStringList {QStringLiteral("Registratore di cassa disattivato: La porta COM1 non è più "
+                                          "disponibile (linea interrotta): è stata chiusa")});
+    EXPECT_FALSE(FiscalPrinterActive());
+    EXPECT_FALSE(devices.Switches().State(CounterDevice::FiscalPrinter).on);
+    EXPECT_FALSE(settings().FiscalPrinterEnabled);
 }

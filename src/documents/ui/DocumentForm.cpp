@@ -409,9 +409,17 @@ void DocumentForm::cmdCancel_Click()
 {
     if (m_session->busy()) return;
     const QScopedValueRollback ending(m_ending, true);
-    const DocumentSession::After next = m_session->Cancel();
+    QString typedOver;
+    const DocumentSession::After next = [&] {
+        const CodeTypedOverQuestion reader;
+        const DocumentSession::After answered = m_session->Cancel();
+        typedOver = reader.code();
+        return answered;
+    }();
     if (next != DocumentSession::After::Unload) m_txtCode_Articolo->clear();
     after(next);
+    // The document kept, a code the reader typed over the question is the next article.
+    if (next == DocumentSession::After::Stay && !typedOver.isEmpty()) m_txtCode_Articolo->setText(typedOver + u'\r');
 }
 
 void DocumentForm::cmdSet_Counterpart_Click()

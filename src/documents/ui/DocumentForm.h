@@ -43,6 +43,24 @@ class QMenu;
 class QPushButton;
 class TableData;
 
+// While it lives, what a keyboard reader types into a message box (the question Esc raised
+// before the document is given up): its letters would press the box's buttons, so they are
+// kept as the code they are; the Enter that ends the code answers the box by its default
+// button. The code, once ended by that Enter; empty otherwise.
+class CodeTypedOverQuestion final : public QObject {
+public:
+    CodeTypedOverQuestion();
+    ~CodeTypedOverQuestion() override;
+    QString code() const { return m_ended ? m_code : QString(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_code;
+    bool m_ended = false;
+};
+
 class DocumentForm : public ModalDialog {
     Q_OBJECT
 public:

@@ -8,10 +8,12 @@
 #include "base/UiServices.h"
 #include "widgets/ModalDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -66,6 +68,29 @@ bool isEditingKey(int key)
 }
 
 }   // namespace
+
+// ---- a code typed over a question -------------------------------------------------------------------------
+
+CodeTypedOverQuestion::CodeTypedOverQuestion() { qApp->installEventFilter(this); }
+
+CodeTypedOverQuestion::~CodeTypedOverQuestion() { qApp->removeEventFilter(this); }
+
+bool CodeTypedOverQuestion::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || !qobject_cast<QMessageBox*>(w->window())) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        m_ended = m_ended || !m_code.isEmpty();
+        return false;
+    }
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    if (text.isEmpty() || !text.front().isPrint()) return false;
+    if (!m_ended) m_code += text;
+    return true;
+}
 
 // ---- the code box ------------------------------------------------------------------------------------------
 

@@ -14,10 +14,52 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+namespace {
+// The keys that move the current row.
+bool movesCurrentRow(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: return true;
+    default: return false;
+    }
+}
+
+// What the operator sees highlighted is what the commands take (the current row): a key that
+// moves the current row moves the highlight with it, Ctrl held or not. Only rows chosen one by
+// one (several, with Ctrl or Shift) stay chosen while Ctrl and the keys walk past them.
+class GridView final : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override
+    {
+        const QItemSelectionModel::SelectionFlags qt = QTableView::selectionCommand(index, event);
+        if (!event || event->type() != QEvent::KeyPress || qt != QItemSelectionModel::NoUpdate) return qt;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if (!movesCurrentRow(key->key()) || (key->modifiers() & Qt::ShiftModifier) || severalChosen()) return qt;
+        return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+    }
+
+private:
+    bool severalChosen() const
+    {
+        qsizetype rows = 0;
+        for (const QItemSelectionRange& range : selectionModel()->selection()) rows += range.height();
+        return rows > 1;
+    }
+};
+}   // namespace
+
 ObjDataGrid::ObjDataGrid(QWidget* parent, const QString& name) : QWidget(parent), m_name(name)
 {
     setObjectName(name);
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
     m_view->setObjectName(name + QStringLiteral("_view"));
     m_model = new LazyTableModel(this);
     m_view->setModel(m_model);

@@ -11,9 +11,11 @@
 #include "RuleMessages.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
+#include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -131,6 +133,7 @@ void RowEditor::build()
     box->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { Save(); });
     connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
+    chooseListLetters();
 
     resize(620, std::min(760, page->sizeHint().height() + 110));
 }
@@ -295,6 +298,19 @@ void RowEditor::addListPart(QVBoxLayout* page)
                 if (s.name == listName) removeFromList(s, member);
         });
     }
+}
+
+// Each list's buttons get letters of their own, none of those the window's other controls
+// underline: with two lists, Alt and a letter still presses one button.
+void RowEditor::chooseListLetters()
+{
+    QString taken;
+    for (const QAbstractButton* b : findChildren<QAbstractButton*>()) {
+        if (qobject_cast<ListBox*>(b->parentWidget())) continue;
+        const QKeySequence letter = QKeySequence::mnemonic(b->text());
+        if (!letter.isEmpty()) taken += QChar(letter[0].key()).toUpper();
+    }
+    for (ListSlot& s : m_lists) s.box->chooseLetters(taken);
 }
 
 // --- showing ----------------------------------------------------------------------------------------------

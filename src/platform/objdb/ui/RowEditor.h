@@ -117,6 +117,7 @@ private:
     void addOwnPart(QVBoxLayout* page);
     void addParentPart(QVBoxLayout* page);
     void addListPart(QVBoxLayout* page);
+    void chooseListLetters();
     FieldSlot* fieldSlot(const QString& name);
     RefSlot* refSlot(const QString& name);
     TableData& sourceOf(const FieldSlot& slot) const;

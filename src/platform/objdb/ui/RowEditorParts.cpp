@@ -72,6 +72,21 @@ void ReferenceBox::setReadOnly(bool readOnly)
 }
 QWidget* ReferenceBox::focusTarget() { return m_key ? static_cast<QWidget*>(m_key) : m_pick; }
 
+namespace {
+// The caption with its first letter not in `taken` underlined, that letter then taken too; the
+// caption as it is when every letter of it is.
+QString underlineFree(const QString& caption, QString& taken)
+{
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption[i].toUpper();
+        if (!c.isLetter() || taken.contains(c)) continue;
+        taken += c;
+        return caption.left(i) + u'&' + caption.mid(i);
+    }
+    return caption;
+}
+}   // namespace
+
 ListBox::ListBox(std::unique_ptr<TableData> members, const QString& shownFields, bool canChange, QWidget* parent)
     : QWidget(parent), m_members(std::move(members))
 {
@@ -115,3 +130,9 @@ void ListBox::setChangeable(bool on)
 }
 
 void ListBox::refresh() { m_grid->Refresh(); }
+
+void ListBox::chooseLetters(QString& taken)
+{
+    if (m_add) m_add->setText(underlineFree(QStringLiteral("Aggiungi..."), taken));
+    if (m_remove) m_remove->setText(underlineFree(QStringLiteral("Togli"), taken));
+}

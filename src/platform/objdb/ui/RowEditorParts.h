@@ -55,6 +55,9 @@ public:
     ObjDataGrid* Grid() const { return m_grid; }
     void setChangeable(bool on);
     void refresh();
+    // Underlines in "Aggiungi..." and "Togli" a letter each that `taken` does not hold yet, and
+    // adds them to it: a window with two lists gives each list's buttons letters of their own.
+    void chooseLetters(QString& taken);
 
 signals:
     void addAsked();

@@ -65,6 +65,34 @@ TEST_F(AltLettersFixture, TheArticlesSuppliersAreAddedAndTakenOutByTheirLetters)
     EXPECT_FALSE(shop->dialogs().log().contains("BEEP: ")) << shop->dialogs().log().join(" | ").toStdString();
 }
 
+// A delivery layout's editor has two lists: each list's "Aggiungi..." is pressed by a letter
+// of its own, and opens the pick list of that list's rows.
+TEST_F(AltLettersFixture, EachListOfTheEditorAddsByALetterOfItsOwn)
+{
+    auto layouts = shop->select("TracciatiFornitura", "OID = 0");
+    const qint64 layout = layouts->AddRow({"FileSorgente", "consegna.txt"});
+    auto layoutRow = shop->select("TracciatiFornitura", QStringLiteral("OID = %1").arg(layout));
+    layoutRow->MoveFirst();
+    RowEditor editor(*layoutRow, {});
+    static_cast<QWidget&>(editor).show();
+    ASSERT_TRUE(QTest::qWaitFor([&editor] { return QApplication::activeWindow() == &editor; }));
+    auto* box = qobject_cast<QLineEdit*>(editor.Editor("FileSorgente")->focusTarget());
+    ASSERT_TRUE(box);
+    for (const auto& [letter, list] : {std::pair {'a', "Campi Tracciato"}, std::pair {'g', "Selezioni Tracciato"}}) {
+        SCOPED_TRACE(letter);
+        shop->dialogs().clearLog();
+        shop->dialogs().addAnswer("<cancel>");
+        box->setFocus();
+        QTest::keyClick(box, letter, Qt::AltModifier);
+        const auto picks = [this] { return shop->dialogs().log().filter("[PickRowDialog]"); };
+        // The button pressed by its letter clicks itself a moment later.
+        (void)QTest::qWaitFor([&picks] { return !picks().isEmpty(); }, 5000);
+        const QStringList asked = picks();
+        ASSERT_EQ(asked.size(), 1) << shop->dialogs().log().join(" | ").toStdString();
+        EXPECT_TRUE(asked.front().contains(QString::fromLatin1(list))) << asked.front().toStdString();
+    }
+}
+
 // Every window of the library, shown as a person finds it.
 TEST_F(AltLettersFixture, EveryUnderlinedLetterPressesItsControlAndNoneTypes)
 {
@@ -73,6 +101,12 @@ TEST_F(AltLettersFixture, EveryUnderlinedLetterPressesItsControlAndNoneTypes)
     auto rows = article(a);
     rows->AddToList("Fornitori", supplier);
     auto everyArticle = shop->select("Articoli");
+    // A delivery layout: its fields and its line selections are two lists, each added to and
+    // taken out of by buttons of its own.
+    auto layouts = shop->select("TracciatiFornitura", "OID = 0");
+    const qint64 layout = layouts->AddRow({"FileSorgente", "consegna.txt"});
+    auto layoutRow = shop->select("TracciatiFornitura", QStringLiteral("OID = %1").arg(layout));
+    layoutRow->MoveFirst();
     DataFilter filter(*shop->db().Tables().Item("Articoli"));
     struct Case {
         const char* window;
@@ -80,6 +114,7 @@ TEST_F(AltLettersFixture, EveryUnderlinedLetterPressesItsControlAndNoneTypes)
     };
     const std::vector<Case> cases {
         {"row editor with a list", [&] { return std::make_unique<RowEditor>(*rows, RowEditorOptions {}); }},
+        {"row editor with two lists", [&] { return std::make_unique<RowEditor>(*layoutRow, RowEditorOptions {}); }},
         {"pick list", [&] { return std::make_unique<PickRowDialog>(*everyArticle, "Descrizione,Codice", "Articoli"); }},
         {"filter editor", [&] { return std::make_unique<FilterEditor>(filter, "Filtro"); }},
         {"field sequence",

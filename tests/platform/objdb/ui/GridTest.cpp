@@ -348,3 +348,62 @@ TEST_F(GridFixture, TabLeavesTheGridForTheWindowsNextControl)
     QTest::keyClick(view, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
 }
+
+// What the operator sees highlighted is what the commands take (the current row): every key
+// that moves the current row takes the highlight along, Ctrl held or not, in a grid where
+// several rows may be chosen as in one where they may not. Rows chosen one by one stay chosen
+// while Ctrl and the keys walk past them.
+TEST_F(GridFixture, TheHighlightFollowsTheCurrentRowTheKeysMove)
+{
+    addArticles(60);
+    auto data = shop->select("Articoli", QString(), "Codice");
+    struct Step {
+        const char* keys;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Step steps[] = {
+        {"Ctrl+End", Qt::Key_End, Qt::ControlModifier},   {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier},
+        {"PgDn", Qt::Key_PageDown, Qt::NoModifier},       {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier},
+        {"Ctrl+Down", Qt::Key_Down, Qt::ControlModifier}, {"PgUp", Qt::Key_PageUp, Qt::NoModifier},
+        {"Ctrl+Up", Qt::Key_Up, Qt::ControlModifier},     {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier},
+        {"Down", Qt::Key_Down, Qt::NoModifier},
+    };
+    for (const bool several : {true, false}) {
+        SCOPED_TRACE(several ? "several rows may be chosen" : "one row at a time");
+        auto g = grid();
+        g->SetMultipleSelection(several);
+        g->SetDataSet(data.get());
+        g->show();
+        settle();
+        g->SetBookmark(articles[30]);
+        settle();
+        ASSERT_EQ(g->CurrentRow(), 30);
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.keys);
+            const int before = g->CurrentRow();
+            QTest::keyClick(g->View(), s.key, s.modifiers);
+            settle();
+            ASSERT_NE(g->CurrentRow(), before) << "the key did not move the current row";
+            ASSERT_TRUE(g->Bookmark());
+            EXPECT_EQ(g->SelectedBookmarks(), std::vector<qint64> {*g->Bookmark()});
+        }
+    }
+
+    auto g = grid();
+    g->SetMultipleSelection(true);
+    g->SetDataSet(data.get());
+    g->show();
+    settle();
+    const auto click = [&g](int row, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(g->View()->viewport(), Qt::LeftButton, modifiers,
+                          g->View()->visualRect(g->Model()->index(row, 0)).center());
+    };
+    click(2, Qt::NoModifier);
+    click(4, Qt::ControlModifier);
+    ASSERT_EQ(g->SelectedBookmarks(), (std::vector<qint64> {articles[2], articles[4]}));
+    QTest::keyClick(g->View(), Qt::Key_End, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(g->CurrentRow(), 59);
+    EXPECT_EQ(g->SelectedBookmarks(), (std::vector<qint64> {articles[2], articles[4]}));
+}
