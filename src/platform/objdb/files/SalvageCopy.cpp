@@ -3,6 +3,7 @@
 #include "DatabaseFileCopy.h"
 #include "objdb/ObjDbError.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
@@ -133,11 +134,12 @@ std::vector<SchemaEntry> schemaOf(const Connection& c)
         c.fail(what);
     std::vector<SchemaEntry> out;
     int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+    // A damaged list that leads round in a circle is cut where no file holds more objects.
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW && out.size() < 100000)
         out.push_back({columnText(st, 0), columnText(st, 1), columnText(st, 2), columnText(st, 3),
                        sqlite3_column_type(st, 3) == SQLITE_NULL});
     sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) c.fail(what);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) c.fail(what);
     return out;
 }
 
@@ -188,9 +190,11 @@ QString definitionOfColumns(const Connection& c, const QString& table, const QSt
 // a connection: damage met while reading leaves the copy's transaction as it was.
 class TableCopy {
 public:
+    // `rows`: more rows than the file can hold; a damaged tree that leads a reading round in a
+    // circle gives no more.
     TableCopy(const Connection& from, const Connection& to, const QString& table, const QStringList& columns,
-              SalvagedTable& out)
-        : m_from(from), m_to(to), m_table(quoted(table)), m_out(out)
+              qint64 rows, SalvagedTable& out)
+        : m_from(from), m_to(to), m_table(quoted(table)), m_rows(rows), m_out(out)
     {
         QStringList q, marks;
         for (const QString& c : columns) q << quoted(c);
@@ -250,8 +254,8 @@ private:
     void inOrderUntilDamage()
     {
         Statement read(m_from, QStringLiteral("SELECT %1 FROM %2").arg(m_read, m_table));
-        for (;;) {
-            const std::optional<bool> row = read.step();
+        for (qint64 n = 0;; ++n) {
+            const std::optional<bool> row = n < m_rows ? read.step() : std::nullopt;
             if (!row) {
                 m_out.unreadable.append({std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()});
                 break;
@@ -272,7 +276,10 @@ private:
             const std::optional<bool> row = read.step();
             if (!row) return false;
             if (!*row) return true;
-            last = sqlite3_column_int64(read.get(), 0);
+            // Row numbers that do not rise are a damaged tree's.
+            const qint64 number = sqlite3_column_int64(read.get(), 0);
+            if ((last && number <= *last) || number < from) return false;
+            last = number;
             write(read);
         }
     }
@@ -350,7 +357,7 @@ private:
         Statement have(m_to, QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 = ?").arg(m_table, m_rowid));
         Statement one(m_from, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(m_read, m_table, m_rowid));
         QSet<qint64> known(m_out.lost.begin(), m_out.lost.end());
-        for (;;) {
+        for (qint64 n = 0; n < m_rows; ++n) {
             const std::optional<bool> row = names.step();
             if (!row || !*row) break;
             const qint64 number = sqlite3_column_int64(names.get(), 0);
@@ -374,6 +381,7 @@ private:
     QString m_columns;
     QString m_rowid;
     QString m_read;   // the columns read, the row number first where there is one
+    qint64 m_rows;
     SalvagedTable& m_out;
     std::unique_ptr<Statement> m_insert, m_probe;
 };
@@ -435,6 +443,8 @@ SalvageResult SalvageCopy(const QString& from, const QString& to, const Declared
     const QString partial = to + QStringLiteral(".tmp");
     removeQuietly(partial);
     try {
+        // A row takes a few bytes of a page at the least.
+        const qint64 rowBound = QFileInfo(from).size() / 2 + 16;
         Connection source(from, SQLITE_OPEN_READWRITE);
         source.run(QStringLiteral("PRAGMA query_only=1"), what);
         const std::vector<SchemaEntry> schema = schemaOf(source);
@@ -494,7 +504,7 @@ SalvageResult SalvageCopy(const QString& from, const QString& to, const Declared
             made.insert(e.name.toLower(), result.tables.size() - 1);
         }
         for (SalvagedTable& t : result.tables) {
-            TableCopy copy(source, target, t.name, storedColumns(source, t.name), t);
+            TableCopy copy(source, target, t.name, storedColumns(source, t.name), rowBound, t);
             copy.copy();
             // Where something did not read, the table's indexes may still name rows it holds.
             if (t.lostAny()) {
