@@ -269,8 +269,11 @@ private:
     // `last` is the number of the last row copied, if any.
     bool pass(qint64 from, std::optional<qint64>& last)
     {
-        Statement read(m_from,
-                       QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ?1 ORDER BY %3").arg(m_read, m_table, m_rowid));
+        if (!m_pass)
+            m_pass = std::make_unique<Statement>(
+                m_from, QStringLiteral("SELECT %1 FROM %2 WHERE %3 >= ?1 ORDER BY %3").arg(m_read, m_table, m_rowid));
+        Statement& read = *m_pass;
+        read.reset();
         sqlite3_bind_int64(read.get(), 1, from);
         for (;;) {
             const std::optional<bool> row = read.step();
@@ -295,7 +298,10 @@ private:
         sqlite3_bind_int64(m_probe->get(), 1, from);
         const std::optional<bool> row = m_probe->step();
         if (!row) return std::nullopt;
-        return *row ? sqlite3_column_int64(m_probe->get(), 0) : std::numeric_limits<qint64>::max();
+        if (!*row) return std::numeric_limits<qint64>::max();
+        // A number below the one sought is a damaged tree's.
+        const qint64 at = sqlite3_column_int64(m_probe->get(), 0);
+        return at >= from ? std::optional<qint64>(at) : std::nullopt;
     }
 
     // Row by row number, in order while the table reads; at a row whose contents do not read,
@@ -306,7 +312,13 @@ private:
     {
         constexpr qint64 kMax = std::numeric_limits<qint64>::max();
         qint64 from = std::numeric_limits<qint64>::min();
-        for (;;) {
+        // Each round copies or steps over a row at the least; more rounds than the file has
+        // rows are a damaged tree's.
+        for (qint64 round = 0;; ++round) {
+            if (round > m_rows) {
+                m_out.unreadable.append({from, kMax});
+                break;
+            }
             std::optional<qint64> last;
             if (pass(from, last)) break;
             if (last) {
@@ -383,7 +395,7 @@ private:
     QString m_read;   // the columns read, the row number first where there is one
     qint64 m_rows;
     SalvagedTable& m_out;
-    std::unique_ptr<Statement> m_insert, m_probe;
+    std::unique_ptr<Statement> m_insert, m_pass, m_probe;
 };
 
 void removeQuietly(const QString& path)
