@@ -590,7 +590,10 @@ SalvageResult SalvageCopy(const QString& from, const QString& to, const Declared
 
 QStringList RowsMissing(const QString& path, const SalvageResult& salvaged)
 {
-    Connection c(path, SQLITE_OPEN_READONLY);
+    // Opened as a writer that keeps to queries: closing last, it leaves no log files beside
+    // the file (DatabaseFileCopy.h, ReaderMayOpenWritable).
+    Connection c(path, SQLITE_OPEN_READWRITE);
+    c.run(QStringLiteral("PRAGMA query_only=1"), QStringLiteral("Impossibile leggere il database < %1 >").arg(path));
     QStringList out;
     for (const SalvagedTable& t : salvaged.tables) {
         if (t.name.compare(QLatin1String("_objdb_connections"), Qt::CaseInsensitive) == 0
