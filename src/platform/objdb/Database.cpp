@@ -794,8 +794,13 @@ void Database::journal(const std::shared_ptr<RowState>& row)
 
 // --- OpScope --------------------------------------------------------------------------------
 
-OpScope::OpScope(Database& db, OpKind kind) : m_db(db), m_index(db.frames().size())
+OpScope::OpScope(Database& db, OpKind kind, const OpScope* partOf) : m_db(db), m_index(db.frames().size())
 {
+    if (partOf && !partOf->m_done && partOf->m_index + 1 == m_index) {
+        m_index = partOf->m_index;
+        m_joined = true;
+        return;
+    }
     Frame f;
     f.kind = kind;
     f.marks = db.marks();
@@ -809,6 +814,11 @@ OpScope::~OpScope()
 
 void OpScope::rollback()
 {
+    // A step's failure fails the operation it is part of, whose rollback undoes the step too.
+    if (m_joined) {
+        m_done = true;
+        return;
+    }
     auto& frames = m_db.frames();
     Frame& f = frames[m_index];
     for (auto it = f.savepoints.rbegin(); it != f.savepoints.rend(); ++it) {
@@ -832,6 +842,10 @@ void OpScope::rollback()
 
 void OpScope::commit()
 {
+    if (m_joined) {
+        m_done = true;
+        return;
+    }
     auto& frames = m_db.frames();
     Frame& f = frames[m_index];
     for (auto it = f.savepoints.rbegin(); it != f.savepoints.rend(); ++it)
