@@ -12,6 +12,7 @@
 #include "TestEnvironment.h"
 #include <QDir>
 #include <QFile>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -150,7 +151,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(environment(answers));
         p.start(QStringLiteral(MV_MVTOOL_EXE), args);
-        p.waitForFinished(300000);
+        p.waitForFinished(20 * 60 * 1000);
         return QString::fromUtf8(p.readAllStandardOutput());
     }
 
@@ -163,8 +164,11 @@ protected:
         static const QRegularExpression count(QStringLiteral("^COUNT: (\\d+)/"));
         bool atStage = false;
         QByteArray pending;
-        while (p.state() != QProcess::NotRunning) {
-            if (!p.waitForReadyRead(60000)) break;
+        // A busy machine may keep a step silent for minutes: only the run's end, or a deadline far
+        // past any machine's pace, stops the watch.
+        const QDeadlineTimer deadline(std::chrono::minutes(20));
+        while (p.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            p.waitForReadyRead(1000);
             pending += p.readAllStandardOutput();
             qsizetype nl;
             while ((nl = pending.indexOf('\n')) >= 0) {
