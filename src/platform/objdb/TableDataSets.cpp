@@ -506,8 +506,9 @@ private:
         const QString caption = t.identity.Caption.isEmpty() ? t.name : t.identity.Caption;
         for (const auto& [source, there] : rows) {
             // Each row once, on its first index that meets another.
-            if (std::any_of(m_taken.begin(), m_taken.end(),
-                            [&](const PlaceTaken& p) { return p.table == caption && p.source == source; }))
+            if (std::any_of(m_taken.begin(), m_taken.end(), [&, source = source](const PlaceTaken& p) {
+                    return p.table == caption && p.source == source;
+                }))
                 continue;
             m_taken.push_back({caption, uniqueKeyText(m_c, m_alias, t, ix.fields, ix.columns, source), source, there});
         }
