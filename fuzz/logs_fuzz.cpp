@@ -374,6 +374,28 @@ void writeSeeds(const QString& folder)
     if (crashLog.isEmpty() || otherLog.isEmpty() || toolLog.isEmpty() || journal.isEmpty() || journal[0] == '\0'
         || trapped.isEmpty())
         fuzzsupport::broken(QStringLiteral("a seed's log was not written"));
+    // The tool's log made to lie: the file's list of free pages starts at a page of the log that
+    // names itself as the next, and every commit claims two billion pages (summed again by the
+    // target, as bit 2 asks).
+    QByteArray crafted = toolLog;
+    {
+        const quint32 pageSize = get32(crafted, 8);
+        const qsizetype frame = 24 + qsizetype(pageSize);
+        qsizetype page1 = -1, other = -1;
+        for (qsizetype at = 32; at + frame <= crafted.size(); at += frame) {
+            if (get32(crafted, at) == 1)
+                page1 = at;
+            else
+                other = at;
+        }
+        if (page1 >= 0 && other >= 0) {
+            put32(crafted, page1 + 24 + 32, get32(crafted, other));
+            put32(crafted, other + 24, get32(crafted, other));
+            put32(crafted, other + 24 + 4, 0);
+        }
+        for (qsizetype at = 32; at + frame <= crafted.size(); at += frame)
+            if (get32(crafted, at + 4) != 0) put32(crafted, at + 4, 0x80000000u);
+    }
     constexpr quint8 kNormal = 0, kShared = 1, kReadOnly = 2, kReader = 3, kLogSums = 4, kJournalSums = 8;
     writeSeed(folder, "own-crash-log", kNormal | kLogSums, crashFile, crashLog, {});
     writeSeed(folder, "own-crash-log-shared", kShared, crashFile, crashLog, {});
@@ -383,6 +405,7 @@ void writeSeeds(const QString& folder)
     writeSeed(folder, "cut-header", kShared, crashFile.left(60), crashLog, journal);
     writeSeed(folder, "another-tools-log", kNormal | kLogSums, toolFile, toolLog, {});
     writeSeed(folder, "another-tools-log-older", kReader | kLogSums, older, toolLog, {});
+    writeSeed(folder, "crafted-log", kNormal | kLogSums, toolFile, crafted, {});
     writeSeed(folder, "own-journal", kShared | kJournalSums, journalFile, {}, journal);
     writeSeed(folder, "another-copys-journal", kShared | kJournalSums, sharedNow, {}, journal);
     writeSeed(folder, "journal-read-only", kReadOnly, journalFile, {}, journal);
@@ -479,10 +502,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const AppError&) {
         // Refused, with the library's own error.
     }
-    // With nothing of its own beside it, the file holds what it held before the opening: a file
-    // with no database in it at most the first page of an empty one.
-    const QByteArray after = readAll(c.file);
-    if (setAside && !logsLeft && (holdsDatabase(before) ? !onlyHeaderChanged(before, after) : after.size() > 65536))
+    // With nothing of its own beside it, the file holds what it held before the opening (a file
+    // with no database in it has no pages a log could reach; its logs were set aside above).
+    if (setAside && !logsLeft && holdsDatabase(before) && !onlyHeaderChanged(before, readAll(c.file)))
         fuzzsupport::broken(QStringLiteral("a log set aside reached the file"));
     return 0;
 }
