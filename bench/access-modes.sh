@@ -7,11 +7,14 @@
 # 100 rows (warm, and cold on a connection just opened). Wall time throughout
 # (MV_BENCH_CLOCK=wall): the journal's synced writes wait for the disk, which the processor's
 # time does not see. Each mode's shops lie in TMPDIR (keep it on the disk the shop would use).
-#   bench/access-modes.sh [BUILD_DIR]     BUILD_DIR: default build-rel, a Release build (README)
-# The JSON of every run stays in BUILD_DIR/access-modes/.
+#   bench/access-modes.sh [BUILD_DIR] [--table]   BUILD_DIR: default build-rel, a Release build (README)
+# The JSON of every run stays in BUILD_DIR/access-modes/; --table prints the table of the last
+# runs again without running anything. A benchmark that failed or was stopped shows "nan".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build-rel}
+TABLE_ONLY=0
+[ "${2:-}" = --table ] && TABLE_ONLY=1
 OUT="$BUILD_DIR/access-modes"
 mkdir -p "$OUT"
 export MV_BENCH_CLOCK=wall
@@ -39,6 +42,7 @@ ROWS=(
 )
 
 for mode in single multi; do
+  [ "$TABLE_ONLY" = 1 ] && break
   for run in "${RUNS[@]}"; do
     IFS='|' read -r key program filter <<<"$run"
     echo "== $mode: $program $filter" >&2
@@ -51,7 +55,8 @@ done
 value() {   # FILE NAME FIELD SCALE
   [ -f "$1" ] || { echo "-"; return; }
   jq -r --arg n "$2" --arg f "$3" --argjson s "$4" \
-    '[.benchmarks[] | select((.name | test($n)) and (.error_occurred | not)) | .[$f] * $s][0] // "-"' "$1"
+    '[.benchmarks[] | select((.name | test($n)) and (.error_occurred | not)) | .[$f] * $s][0] // "-"' "$1" 2>/dev/null \
+    || echo "-"
 }
 
 printf '\n%-48s %14s %14s %8s\n' "milliseconds (wall)" "Normale" "Multiutente" "ratio"
