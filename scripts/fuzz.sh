@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own build folder and runs one of them for N
 # seconds (default 60):
-#   scripts/fuzz.sh TARGET [SECONDS] [LIBFUZZER OPTION...]   TARGET: vbscript barcode config cabinet jet delivery money logs
+#   scripts/fuzz.sh TARGET [SECONDS] [LIBFUZZER OPTION...]   TARGET: vbscript barcode config cabinet jet delivery money repair logs
 #   scripts/fuzz.sh [SECONDS]                                 the script interpreter's target
 # FUZZ_BUILD_DIR overrides the folder (default build-fuzz). The grown corpus stays in
 # FUZZ_BUILD_DIR/corpus-TARGET, inputs that broke the target in FUZZ_BUILD_DIR/crashes-TARGET.
@@ -24,9 +24,11 @@ case "$TARGET" in
   delivery) MAX_LEN=4096 ;;
   # Two typed numbers and a few raw amounts.
   money) MAX_LEN=256 ;;
+  # A database file of a few pages of 512 bytes.
+  repair) MAX_LEN=16384 ;;
   # A small database file of 4 KB pages with a log of a few transactions beside it.
   logs) MAX_LEN=262144 ;;
-  *) echo "unknown fuzz target: $TARGET (vbscript, barcode, config, cabinet, jet, delivery, money, logs)" >&2; exit 2 ;;
+  *) echo "unknown fuzz target: $TARGET (vbscript, barcode, config, cabinet, jet, delivery, money, repair, logs)" >&2; exit 2 ;;
 esac
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"

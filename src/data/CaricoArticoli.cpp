@@ -49,6 +49,18 @@ void storeAverage(TableData& article, Currency average)
     if (article.IsFieldNull(kAverage) || article.GetCurrencyValue(kAverage) != average)
         article.SetValue(kAverage, QVariant::fromValue(average));
 }
+
+// The stock moved by a line's quantity, leaving (-1) or entering (+1). A quantity of 0 moves
+// nothing, and a stock already set stays as it is without a change to hear: a line takes
+// its article, price and quantity one after the other, and each step raises these rules.
+void moveStock(TableData& td, int direction)
+{
+    const double quantity = number(td, kQuantity);
+    const QVariant stock = td.GetValue(kStock);
+    const bool known = stock.isValid() && !stock.isNull();
+    if (quantity == 0 && known) return;
+    td.SetValue(kStock, (known ? stock.toDouble() : 0.0) + direction * quantity);
+}
 }   // namespace
 
 void CaricoArticoli::OnNewRow(TableData& td)
@@ -70,20 +82,21 @@ void CaricoArticoli::OnBeforeUpdateField(TableData& td, QString& fieldName)
 {
     rememberCounted(td);
     // The old quantity leaves the stock.
-    if (isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto") && movesStock(td))
-        td.SetValue(kStock, number(td, kStock) - number(td, kQuantity));
+    if (isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto") && movesStock(td)) moveStock(td, -1);
 }
 
 void CaricoArticoli::OnUpdateField(TableData& td, QString& fieldName)
 {
-    if (isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto,ValoreMisura") && movesStock(td)
-        && !td.IsFieldNull(QStringLiteral("ValoreMisura"))) {
+    // Heard for every field the line or its article changes: the name first, the values after.
+    const bool quantityOrPrice = isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto");
+    if (!quantityOrPrice && fieldName != QLatin1String("ValoreMisura")) return;
+    if (!movesStock(td)) return;
+    if (!td.IsFieldNull(QStringLiteral("ValoreMisura"))) {
         const Currency amount = td.GetCurrencyValue(kPrice).times(number(td, kQuantity));
         td.SetValue(kAmount, QVariant::fromValue(td.GetDatabase()->ConvertAmount(amount, false, 1.0)));
     }
     // The new quantity enters the stock.
-    if (isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto") && movesStock(td))
-        td.SetValue(kStock, number(td, kStock) + number(td, kQuantity));
+    if (quantityOrPrice) moveStock(td, +1);
 }
 
 // The article's average purchase price is the value of its stock over its quantity, moved by

@@ -57,6 +57,8 @@ void Forniture::OnNewRow(TableData& td)
 void Forniture::OnBeforeUpdateReference(TableData& td, TableData* row, QString& referenceName, QVariant&, QVariant&)
 {
     if (referenceName != QStringLiteral("Articoli")) return;
+    // A line about to be stored for the first time has nothing in the total yet.
+    if (row && row->IsNewRow()) return;
     const QString total = QStringLiteral("ImportoAcquisto");
     const Currency amount
         = row ? td.GetCurrencyValue(total) - row->GetCurrencyValue(QStringLiteral("ImportoCarico")) : Currency();

@@ -1,7 +1,6 @@
 #include "StockLines.h"
 #include "objdb/TableData.h"
 #include <algorithm>
-#include <cstring>
 
 namespace {
 const QString kNumber = QStringLiteral("Progressivo");
@@ -43,11 +42,13 @@ QVariant LineNumbering::nextFree(TableData& line)
 
 bool isOneOf(const QString& field, const char* commaList)
 {
-    // Asked on every field event of every line: the list is read in place, not split.
+    // Asked on every field event of every line: the list is read in place, not split, and a
+    // name is compared only with the names of its length.
+    const qsizetype size = field.size();
     for (const char* p = commaList; *p;) {
-        const char* end = std::strchr(p, ',');
-        if (!end) end = p + std::strlen(p);
-        if (end > p && field == QLatin1String(p, end)) return true;
+        const char* end = p;
+        while (*end && *end != ',') ++end;
+        if (end - p == size && size > 0 && field == QLatin1String(p, end)) return true;
         p = *end ? end + 1 : end;
     }
     return false;

@@ -282,7 +282,6 @@ vbs::Variant DeliveryFileReader::readField(QStringView line, LineEncoding encodi
         || line.size() < qsizetype(field.position) + field.length - 1)
         return vbs::Variant::null();
     const qsizetype start = field.position - 1, length = std::max(field.length, 0);
-    // Most pieces hold no byte-order mark: trimmed where they lie, made text once.
     // Most pieces hold no byte-order mark: trimmed where they lie and made text once; a
     // number is read as laid out (its digits, blanks and signs are the same bytes in every
     // encoding).

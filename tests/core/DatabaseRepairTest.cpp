@@ -316,7 +316,14 @@ TEST_F(DatabaseRepairTest, ARepairKilledAtAnyStepLeavesTheShopUnderTheWorkingNam
 
         DatabaseRepair([](const QString&) {}).Repair(databasePath(), workDir);
         EXPECT_EQ(rowCounts(), counts);
-        EXPECT_EQ(folderFiles(), QStringList {QStringLiteral("Mirtavolia.mdb")});
+        // The original a killed repair had kept is never deleted: the next repair keeps it aside.
+        QStringList files = folderFiles();
+        if (files.removeAll(QStringLiteral("Mirtavolia.mdb._2")) == 1) {
+            EXPECT_EQ(RawDb(workDir + QStringLiteral("/Mirtavolia.mdb._2"))
+                          .scalar(QStringLiteral("SELECT count(*) FROM Vendite")),
+                      counts.last());
+        }
+        EXPECT_EQ(files, QStringList {QStringLiteral("Mirtavolia.mdb")});
     }
     EXPECT_TRUE(finished) << "the repair ends within the steps tried";
 }
@@ -422,4 +429,182 @@ TEST_F(DatabaseRepairTest, TakesOutWhatTheProgramDidNotMakeWithoutRunningIt)
     EXPECT_EQ(g_objDatabase->Tables().Item(QStringLiteral("Operatori"))->Select()->RowCount(), 3);
     ReleaseDatabaseObjects();
     EXPECT_EQ(RawDb(databasePath()).scalar(names), 0);
+}
+
+namespace {
+// The number of the first leaf page under a table's root, read from the file's bytes.
+int firstLeafOf(const QString& path, const QString& table)
+{
+    qint64 root = 0, pageSize = 0;
+    {
+        RawDb db(path);
+        root = db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = '%1'").arg(table));
+        pageSize = db.scalar(QStringLiteral("PRAGMA page_size"));
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray bytes = f.readAll();
+    const auto byteAt = [&](qint64 at) { return quint32(quint8(bytes[qsizetype(at)])); };
+    qint64 page = root;
+    for (int depth = 0; depth < 10; ++depth) {
+        const qint64 start = (page - 1) * pageSize;
+        const qint64 header = start + (page == 1 ? 100 : 0);
+        if (byteAt(header) == 0x0D) return int(page);
+        const qint64 cell = start + (byteAt(header + 12) << 8 | byteAt(header + 13));
+        page = byteAt(cell) << 24 | byteAt(cell + 1) << 16 | byteAt(cell + 2) << 8 | byteAt(cell + 3);
+    }
+    return 0;
+}
+
+// Overwrites a page of a closed file, as a disk that failed there would leave it.
+void damagePage(const QString& path, int page)
+{
+    const qint64 pageSize = RawDb(path).scalar(QStringLiteral("PRAGMA page_size"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek((page - 1) * pageSize));
+    f.write(QByteArray(int(pageSize), '\xA5'));
+}
+}
+
+// A log another program wrote, beside the shop: the repair sets it aside before it reads the
+// file, so the shop is repaired as it is and the other program's database never takes its
+// place.
+TEST_F(DatabaseRepairTest, ALogOfAnotherProgramBesideTheShopIsSetAsideBeforeTheRepair)
+{
+    openDatabase();
+    ReleaseDatabaseObjects();
+    const QString unrelated = workDir + QStringLiteral("/altro.db");
+    {
+        RawDb other(unrelated);
+        other.exec(
+            QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE Fatture(Numero, "
+                           "Testo); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300)"
+                           " INSERT INTO Fatture SELECT x, hex(randomblob(80)) FROM c"));
+        ASSERT_TRUE(QFile::copy(unrelated + QStringLiteral("-wal"), databasePath() + QStringLiteral("-wal")));
+    }
+    QFile::remove(unrelated);
+    QFile log(databasePath() + QStringLiteral("-wal"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logBytes = log.readAll();
+    log.close();
+
+    const DatabaseRepair::Result r = DatabaseRepair().Repair(databasePath(), workDir);
+    EXPECT_EQ(r.foreignLog, databasePath() + QStringLiteral("-wal.estraneo"));
+    QFile aside(r.foreignLog);
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), logBytes);
+    ASSERT_FALSE(r.notices(databasePath()).isEmpty());
+    EXPECT_TRUE(r.notices(databasePath()).first().contains(r.foreignLog));
+    {
+        RawDb db(databasePath());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Fatture'")), 0);
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Operatori")), 3);
+    }
+    EXPECT_EQ(folderFiles(),
+              (QStringList {QStringLiteral("Mirtavolia.mdb"), QStringLiteral("Mirtavolia.mdb-wal.estraneo")}));
+}
+
+// The original is kept until the repaired file is proven to be the shop: a repaired file that
+// holds fewer rows than the original could read once the library opened it does not stay.
+TEST_F(DatabaseRepairTest, ARepairedFileShortOfRowsGivesTheOriginalBack)
+{
+    buildFileWithDeletedRows();
+    const QList<qint64> counts = rowCounts();
+    // What an upgrade step gone wrong would do to the copy.
+    DatabaseRepair repair(
+        [](const QString& path) { RawDb(path).exec(QStringLiteral("DELETE FROM Vendite WHERE OID > 50")); });
+    try {
+        repair.Repair(databasePath(), workDir);
+        ADD_FAILURE() << "a file short of rows took the original's place";
+    } catch (const AppError& e) {
+        EXPECT_TRUE(e.description.contains(QStringLiteral("<Vendite>: 50 righe invece di 100")))
+            << e.description.toStdString();
+    }
+    EXPECT_EQ(rowCounts(), counts);
+    EXPECT_EQ(DatabaseRepair::IntegrityCheck(databasePath()), QStringLiteral("ok"));
+    EXPECT_EQ(folderFiles(), QStringList {QStringLiteral("Mirtavolia.mdb")});
+}
+
+// A page damaged in a closed file: the repair copies every row that reads, around the damage,
+// names what it could not read, and keeps the original.
+TEST_F(DatabaseRepairTest, ADamagedFileGivesEveryRowThatReadsAndTheOriginalIsKept)
+{
+    {
+        RawDb db(databasePath());
+        db.exec(QStringLiteral("CREATE TABLE Articoli(OID INTEGER PRIMARY KEY, Codice TEXT, Descrizione TEXT);"
+                               "CREATE TABLE Vendite(OID INTEGER PRIMARY KEY, Importo REAL, Nota TEXT);"
+                               "CREATE INDEX \"Vendite$Importo\" ON \"Vendite\" (\"Importo\");"
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 302)"
+                               " INSERT INTO Articoli(Codice, Descrizione) SELECT 'A' || x, hex(randomblob(60)) FROM c;"
+                               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000)"
+                               " INSERT INTO Vendite(Importo, Nota) SELECT x + 0.5, hex(randomblob(40)) FROM c;"));
+    }
+    const int leaf = firstLeafOf(databasePath(), QStringLiteral("Vendite"));
+    ASSERT_GT(leaf, 0);
+    damagePage(databasePath(), leaf);
+
+    const DatabaseRepair::Result r = DatabaseRepair([](const QString&) {}).Repair(databasePath(), workDir);
+    EXPECT_NE(r.integrityBefore, QStringLiteral("ok"));
+    RawDb db(databasePath());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Articoli")), 302);
+    const qint64 sales = db.scalar(QStringLiteral("SELECT count(*) FROM Vendite"));
+    EXPECT_GT(sales, 1900);
+    EXPECT_LT(sales, 2000);
+    // The first rows lived on the damaged page; the index named each of them.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT min(OID) FROM Vendite")), 2000 - sales + 1);
+    ASSERT_EQ(r.lost.size(), 1);
+    EXPECT_TRUE(r.lost.first().startsWith(
+        QStringLiteral("Tabella <Vendite>: %1 righe non leggibili (numeri 1, 2, 3,").arg(2000 - sales)))
+        << r.lost.first().toStdString();
+    EXPECT_EQ(DatabaseRepair::IntegrityCheck(databasePath()), QStringLiteral("ok"));
+    // The index was made again from the rows copied.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Vendite$Importo'")), 1);
+    // The original stays, its damaged page as it was.
+    EXPECT_EQ(r.kept, DatabaseRepair::SetAsidePath(databasePath()));
+    QFile kept(r.kept);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const qint64 pageSize = RawDb(r.kept).scalar(QStringLiteral("PRAGMA page_size"));
+    ASSERT_TRUE(kept.seek((leaf - 1) * pageSize));
+    EXPECT_EQ(kept.read(pageSize), QByteArray(int(pageSize), '\xA5'));
+    EXPECT_TRUE(r.notices(databasePath()).last().contains(r.kept));
+}
+
+// What the program did not make and cannot be kept as it stands: an index the definition does
+// not declare (a unique one refuses rows the program stores), one over a column the table
+// lacks, a strict table (made plain with its rows), a virtual table of a module nobody has
+// (left out). A table whose definition holds a comment is the program's own and stays.
+TEST_F(DatabaseRepairTest, WhatTheProgramDidNotMakeIsMadePlainOrLeftOutAndNamed)
+{
+    openDatabase();
+    ReleaseDatabaseObjects();
+    {
+        RawDb db(databasePath());
+        db.exec(QStringLiteral(
+            "CREATE UNIQUE INDEX \"Operatori$zz\" ON Operatori (LivelloAccesso);"
+            "CREATE INDEX \"Operatori$Manca\" ON Operatori (\"Manca\");"
+            "CREATE TABLE Pesi(Codice TEXT, Grammi INTEGER) STRICT; INSERT INTO Pesi VALUES('A', 10), ('B', 20);"
+            "CREATE TABLE Note(Testo TEXT -- scritto a mano\n, Data TEXT); INSERT INTO Note VALUES('x', 'y');"
+            "CREATE VIRTUAL TABLE Cerca USING fts5(t); INSERT INTO Cerca VALUES('uno');"
+            "PRAGMA writable_schema=ON;"
+            "UPDATE sqlite_master SET sql = 'CREATE VIRTUAL TABLE Cerca USING sconosciuto(t)' WHERE name = 'Cerca';"));
+    }
+    const DatabaseRepair::Result r = DatabaseRepair().Repair(databasePath(), workDir);
+    EXPECT_EQ(
+        r.removedObjects,
+        (QStringList {QStringLiteral("tabella virtuale <Cerca>"), QStringLiteral("indice <Operatori$zz>"),
+                      QStringLiteral("indice <Operatori$Manca>"), QStringLiteral("definizione della tabella <Pesi>")}));
+    RawDb db(databasePath());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE 'Cerca%' OR name IN "
+                                       "('Operatori$zz', 'Operatori$Manca')")),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(Grammi) FROM Pesi")), 30);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Pesi' AND sql LIKE '%STRICT%'")), 0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Note")), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM Operatori")), 3);
+    // The virtual table's rows are in the original only.
+    EXPECT_EQ(r.kept, DatabaseRepair::SetAsidePath(databasePath()));
+    openDatabase();
+    ReleaseDatabaseObjects();
 }

@@ -335,6 +335,64 @@ TEST_F(frmOptionsTest, RepairTellsWhatItTookOutOfEitherFile)
                   + removed.arg(backup, QStringLiteral("vista <Infinita>")));
 }
 
+// A shop damaged in a page: the operator presses "Recupera Database", and is told which rows
+// could not be read and where the original stays.
+TEST_F(frmOptionsTest, RepairOfADamagedFileTellsWhatWasLostAndWhereTheOriginalIs)
+{
+    makeDatabaseFile(databasePath());
+    ::settings().BackupDir.clear();
+    qint64 root = 0, pageSize = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(databasePath().toUtf8().constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "PRAGMA journal_mode=DELETE; WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 "
+                               "FROM c WHERE x < 1500) INSERT INTO Operatori(Nome) SELECT 'operatore ' || x || ' ' "
+                               "|| hex(randomblob(40)) FROM c",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'Operatori'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        root = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        pageSize = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    // The page the root's last cell leads to, overwritten as a failing disk would leave it.
+    QFile f(databasePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray bytes = f.readAll();
+    const auto byteAt = [&](qint64 at) { return quint32(quint8(bytes[qsizetype(at)])); };
+    const qint64 start = (root - 1) * pageSize;
+    ASSERT_EQ(byteAt(start), 0x05u);
+    const qint64 cells = byteAt(start + 3) << 8 | byteAt(start + 4);
+    const qint64 cell = start + (byteAt(start + 12 + 2 * (cells - 1)) << 8 | byteAt(start + 13 + 2 * (cells - 1)));
+    const qint64 leaf = byteAt(cell) << 24 | byteAt(cell + 1) << 16 | byteAt(cell + 2) << 8 | byteAt(cell + 3);
+    ASSERT_TRUE(f.seek((leaf - 1) * pageSize));
+    f.write(QByteArray(int(pageSize), '\xA5'));
+    f.close();
+
+    frmOptions w;
+    w.show();
+    ui->addAnswer(QStringLiteral("Yes"));
+    control<QPushButton>(w, "cmdRepairDB")->click();
+    ASSERT_FALSE(messageBoxes().isEmpty());
+    const QString told = messageBoxes().last();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Recupero completato\r\rNel database < %1 > alcune righe non erano "
+                                               "leggibili e non sono state recuperate:\rTabella <Operatori>: ")
+                                    .arg(databasePath())))
+        << told.toStdString();
+    const QString kept = DatabaseRepair::SetAsidePath(databasePath());
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\rIl database originale è conservato in < %1 >").arg(kept)))
+        << told.toStdString();
+    EXPECT_TRUE(QFile::exists(kept));
+    EXPECT_EQ(DatabaseRepair::IntegrityCheck(databasePath()), QStringLiteral("ok"));
+}
+
 TEST_F(frmOptionsTest, FailedRepairIsNotReportedAsCompleted)
 {
     makeDatabaseFile(databasePath());

@@ -7,6 +7,8 @@
 #include "objdb/files/DatabaseFileCopy.h"
 #include "objdb/files/FileLook.h"
 #include "objdb/files/ForeignObjects.h"
+#include "objdb/files/LogContents.h"
+#include "objdb/files/SalvageCopy.h"
 #include "objdb/ObjDbError.h"
 #include "DatabaseFiles.h"
 #include "base/FileOps.h"
@@ -15,6 +17,7 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 const QString kSource = QStringLiteral("DatabaseRepair");
@@ -91,6 +94,32 @@ void ensureNoLog(const QString& path)
     fileOps().remove(path + QStringLiteral("-shm"));
 }
 
+// A log the look left beside the file without judging it its own (another program holds the
+// file, or the look could not hold it) would be played by the repair's first reading.
+void refuseUnjudgedLog(const QString& path, const objdb::LogCheck& log)
+{
+    if (log.takenIn) return;
+    const QString wal = path + QStringLiteral("-wal");
+    const QString journal = path + QStringLiteral("-journal");
+    const bool walWork = QFileInfo(wal).size() > 0 && objdb::ReadWriteAheadLog(wal).transactions > 0;
+    const bool hotJournal = QFileInfo(journal).size() > 0 && objdb::ReadRollbackJournal(journal).hot;
+    if (walWork || hotJournal) fail(QStringLiteral("Il database < %1 > è in uso da un'altra applicazione.").arg(path));
+}
+
+// An original an earlier repair kept (something of it did not read) is not overwritten by
+// this repair's: it moves to the first free "._2", "._3"...
+void keepEarlierOriginal(const QString& aside)
+{
+    if (!fileOps().exists(aside)) return;
+    QString free = aside + QStringLiteral("2");
+    for (int n = 3; fileOps().exists(free); ++n) free = aside + QString::number(n);
+    try {
+        objdb::MoveDatabase(aside, free);
+    } catch (const AppError& e) {
+        fail(QStringLiteral("Impossibile conservare la copia < %1 >: %2").arg(aside, e.description));
+    }
+}
+
 // SQLite reads the file as a database with its tables.
 bool readableDatabase(const QString& path)
 {
@@ -124,11 +153,24 @@ QString RemovedObjectsNotice(const QString& databasePath, const QStringList& rem
         .arg(databasePath, removed.join(QStringLiteral(", ")));
 }
 
+QString LostRowsNotice(const QString& databasePath, const QStringList& lost, const QString& keptPath)
+{
+    QString notice;
+    if (!lost.isEmpty())
+        notice = QStringLiteral("Nel database < %1 > alcune righe non erano leggibili e non sono state recuperate:\r%2")
+                     .arg(databasePath, lost.join(u'\r'));
+    if (!keptPath.isEmpty())
+        notice += (notice.isEmpty() ? QString() : QStringLiteral("\r"))
+            + QStringLiteral("Il database originale è conservato in < %1 >").arg(keptPath);
+    return notice;
+}
+
 QStringList DatabaseRepair::Result::notices(const QString& databasePath) const
 {
     QStringList out;
     if (!foreignLog.isEmpty()) out << ForeignLogNotice(foreignLog, foreignLogWork);
     if (!removedObjects.isEmpty()) out << RemovedObjectsNotice(databasePath, removedObjects);
+    if (!lost.isEmpty() || !kept.isEmpty()) out << LostRowsNotice(databasePath, lost, kept);
     return out;
 }
 
@@ -158,28 +200,47 @@ DatabaseRepair::Result DatabaseRepair::Repair(const QString& databasePath, const
     (void)RecoverInterruptedSwap(databasePath, folder);
     if (!fileOps().isWritable(databasePath))
         fail(QStringLiteral("Il database < %1 > è in sola lettura: non può essere recuperato.").arg(databasePath));
+    // Before anything reads the file: a log that is not its own would be played into it.
     const objdb::LogCheck log = objdb::SetAsideForeignLog(databasePath);
     r.foreignLog = log.setAside;
     r.foreignLogWork = log.work;
+    refuseUnjudgedLog(databasePath, log);
     r.sizeBefore = sizeOf(databasePath);
     if (fileOps().exists(temp) && !fileOps().remove(temp))
         fail(QStringLiteral("Impossibile eliminare il file < %1 >: %2").arg(temp, fileOps().lastError()));
 
+    // The original is kept first, as a copy read through SQLite with its own log, before
+    // anything of the repair reads it; an original an earlier repair kept stays too. Until
+    // the repaired file takes its place the working name holds the original.
+    keepEarlierOriginal(aside);
+    try {
+        objdb::CopyDatabase(databasePath, aside);
+    } catch (const AppError& e) {
+        removeQuietly(aside);
+        fail(QStringLiteral("Impossibile conservare una copia del database < %1 >: %2")
+                 .arg(databasePath, e.description));
+    }
+    objdb::SalvageResult salvaged;
     try {
         {
             SqliteFile source(databasePath);
             if (source.readOnly())
                 fail(QStringLiteral("Il database < %1 > è in sola lettura: non può essere recuperato.")
                          .arg(databasePath));
-            r.integrityBefore = source.query("PRAGMA integrity_check").join(u'\n');
+            // A file damaged where the check walks stops it: what stopped it is its finding.
+            try {
+                r.integrityBefore = source.query("PRAGMA integrity_check").join(u'\n');
+            } catch (const AppError& e) {
+                r.integrityBefore = e.description;
+            }
         }
-        // The compacting copy rebuilds every table and index page by page; rows a damaged
-        // index hides are read from their tables.
-        objdb::CopyDatabase(databasePath, temp, objdb::CopyKind::Compacted);
+        // Every table's rows that read, around the pages that do not; nothing the program
+        // did not make is copied, so nothing of it runs when the library opens the copy (its
+        // upgrade steps write rows).
+        salvaged = objdb::SalvageCopy(databasePath, temp, DeclaredIndexesOfProgram());
         ensureNoLog(databasePath);
-        // Before the library opens the copy: its upgrade steps write rows, and whatever
-        // someone else's trigger would do with them must not happen.
-        for (const objdb::ForeignObject& o : objdb::RemoveForeignObjects(temp)) r.removedObjects << o.shown();
+        for (const objdb::ForeignObject& o : salvaged.leftOut) r.removedObjects << o.shown();
+        r.lost = salvaged.lossTexts();
 
         const QString check = IntegrityCheck(temp);
         if (check != QStringLiteral("ok")) fail(QStringLiteral("Il database recuperato non è integro:\r") + check);
@@ -194,28 +255,66 @@ DatabaseRepair::Result DatabaseRepair::Repair(const QString& databasePath, const
             fail(QStringLiteral("Impossibile impostare i permessi del file < %1 >").arg(temp));
     } catch (...) {
         removeQuietly(temp);
+        removeQuietly(aside);
         throw;
     }
 
-    // The original is kept as a copy read through SQLite before the repaired file takes its
-    // place in one rename: at no moment does the working name stand empty, and the copy is
-    // never the only one.
+    // The repaired file takes the working name in one rename: at no moment does it stand
+    // empty, and the copy of the original is never the only one.
     try {
-        removeQuietly(aside);
-        objdb::CopyDatabase(databasePath, aside);
         objdb::MoveDatabase(temp, databasePath);
     } catch (const AppError& e) {
         removeQuietly(temp);
         removeQuietly(aside);
         fail(QStringLiteral("Impossibile sostituire il database < %1 >: %2").arg(databasePath, e.description));
     }
+    // Proven the shop, or the original goes back.
+    QStringList missing;
     try {
-        objdb::RemoveDatabase(aside);
-    } catch (const AppError&) {
-        r.leftover = aside;
+        missing = objdb::RowsMissing(databasePath, salvaged);
+    } catch (const AppError& e) {
+        missing << e.description;
+    }
+    if (!missing.isEmpty()) {
+        try {
+            objdb::MoveDatabase(aside, databasePath);
+        } catch (const AppError& e) {
+            fail(QStringLiteral("Il database recuperato < %1 > non contiene tutte le righe dell'originale (%2), e "
+                                "l'originale conservato in < %3 > non può tornare al suo posto: %4")
+                     .arg(databasePath, missing.join(QStringLiteral(", ")), aside, e.description));
+        }
+        fail(QStringLiteral("Il database recuperato non contiene tutte le righe dell'originale, che resta com'era:\r")
+             + missing.join(u'\r'));
+    }
+    // Whatever of the original could not be read or kept stays in its copy.
+    const bool leftOutRows
+        = std::any_of(salvaged.leftOut.begin(), salvaged.leftOut.end(), [](const objdb::ForeignObject& o) {
+              return o.kind == objdb::ForeignObject::Kind::VirtualTable || o.kind == objdb::ForeignObject::Kind::Table;
+          });
+    if (salvaged.lostRows() || leftOutRows) {
+        r.kept = aside;
+    } else {
+        try {
+            objdb::RemoveDatabase(aside);
+        } catch (const AppError&) {
+            r.leftover = aside;
+        }
     }
     r.sizeAfter = sizeOf(databasePath);
     return r;
+}
+
+objdb::DeclaredIndexes DatabaseRepair::DeclaredIndexesOfProgram()
+{
+    // Without the program's definition (a tool that has none) only the indexes' form is judged.
+    std::shared_ptr<itfDefDatabase> definition;
+    try {
+        definition = NewDatabaseDefinition();
+    } catch (const AppError&) {
+        return {};
+    }
+    auto database = LibraryGlobal::NewDatabase(definition, AppExeName(), DatabaseNotifyTarget(), nullptr, 0);
+    return database->IndexesDeclared();
 }
 
 QString DatabaseRepair::RecoverInterruptedSwap(const QString& databasePath, const QString& folder)

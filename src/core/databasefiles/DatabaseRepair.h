@@ -1,11 +1,14 @@
 #pragma once
-// Repair of a database file: SQLite's integrity check and a compacting copy (VACUUM INTO)
-// to a new file, which is checked again and opened once through the library (so its tables
-// are declared or upgraded) before it takes the original's place. The original is first
-// copied aside (through SQLite), then the new file takes its name in one rename, and only
-// then the copy is deleted: the working name never stands empty, a failure at any step
-// leaves the original file in place and removes the new one, and a crash leaves either file
-// whole under the working name.
+// Repair of a database file: SQLite's integrity check and a copy of what reads, table by
+// table (objdb::SalvageCopy), to a new file, which is checked again and opened once through
+// the library (so its tables are declared or upgraded) before it takes the original's place.
+// The original is first copied aside (through SQLite) as "<file>._", then the new file takes
+// its name in one rename; the copy of the original goes only once the repaired file is proven
+// to be the shop (it holds every row the salvage read of the original, table by table), and
+// stays where anything of the original could not be read or kept. The working name never
+// stands empty, a failure at any step leaves the original file in place and removes the new
+// one, and a crash leaves either file whole under the working name.
+#include "objdb/files/ForeignObjects.h"
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +19,9 @@ QString ForeignLogNotice(const QString& setAsidePath, const QString& work);
 // What the operator reads of what a repair took out of a file because the program did not
 // make it (objdb::RemoveForeignObjects): each object as "trigger <Azzera>".
 QString RemovedObjectsNotice(const QString& databasePath, const QStringList& removed);
+// What the operator reads of the rows a repair could not read (one line a table) and of the
+// original kept at `keptPath` (empty: none).
+QString LostRowsNotice(const QString& databasePath, const QStringList& lost, const QString& keptPath);
 
 // What the options' repair command shows and asks while the files are repaired.
 struct RepairSteps {
@@ -37,7 +43,9 @@ public:
         QString foreignLog;   // where a log that was not the file's own was set aside
         QString foreignLogWork;   // what it held
         QStringList removedObjects;   // what the program did not make, taken out ("trigger <Azzera>")
-        // What the operator is told of the two above, one notice each; empty when neither.
+        QStringList lost;   // what did not read, one line a table (objdb::SalvagedTable::lossText)
+        QString kept;   // where the original stays, when anything of it was lost or left out
+        // What the operator is told of the above, one notice each; empty when none.
         QStringList notices(const QString& databasePath) const;
     };
 
@@ -59,8 +67,9 @@ public:
 
     // Repairs the file at `databasePath`, using `folder` for the temporary file. The caller
     // has released every engine on the file. A log beside it that is not its own is set aside
-    // first, never replayed. What the program did not make (a trigger, a view...) is taken out
-    // of the repaired copy before anything of the program runs on it, and never run. Raises
+    // first, never replayed; a log the look could not judge (another program holds the file)
+    // refuses the repair. What the program did not make (a trigger, a view, an index its
+    // definition does not declare...) is left out of the repaired copy, and never run. Raises
     // AppError; the original is then intact.
     // A file the program may not write is refused: a repair never puts a writable copy in
     // the place of a read-only file, and the repaired file keeps the original's permissions.
@@ -77,6 +86,9 @@ public:
     // The default OpenCheck: a new engine opened on `path` as InitDatabase opens, a database
     // object with a new definition attached to it, then both released.
     static void OpenThroughLibrary(const QString& path);
+
+    // The indexes the program's definition makes, by table (objdb::DeclaredIndexes).
+    static objdb::DeclaredIndexes DeclaredIndexesOfProgram();
 
     // "ok", or the problems PRAGMA integrity_check lists, one a line. Raises AppError when the
     // file cannot be opened as a database.

@@ -193,7 +193,7 @@ void DBEngine::OpenDatabase(int openMode, const QString& path, int, int, itfNoti
         m_conn->setBeforeWriteEnds([this] { settleOids(); });
         // What another program adds to the file while this one has it open is looked at
         // before this one writes again.
-        m_conn->setSchemaCheck([this] { objdb::RefuseForeignObjects(*m_conn, m_conn->readOnly()); });
+        m_conn->setSchemaCheck([this] { objdb::RefuseForeignObjects(*m_conn, m_conn->readOnly(), m_declaredIndexes); });
         sqlite3_commit_hook(m_conn->handle(), &commitHook, this);
         sqlite3_rollback_hook(m_conn->handle(), &rollbackHook, this);
     } catch (const AppError& e) {

@@ -3,6 +3,7 @@
 // program's upgrade SQL (GetConnection), the program's explicit transactions, and gives
 // every new row its OID.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -122,6 +123,11 @@ public:
     // the indexes are declared again.
     bool holdsUniqueIndex(const QString& name);
     void forgetIndexes() { m_uniqueIndexes.clear(); }
+    // The indexes the definition attached to this engine makes, per table (in small letters):
+    // any other index of those tables, found at the attaching or added by another program
+    // while the file is open, refuses the next change (files/ForeignObjects.h).
+    void declareIndexes(QHash<QString, QSet<QString>> indexes) { m_declaredIndexes = std::move(indexes); }
+    const QHash<QString, QSet<QString>>& declaredIndexes() const { return m_declaredIndexes; }
 
 private:
     void applyPragmas();
@@ -162,6 +168,7 @@ private:
     QStringList m_transactions;
     QHash<const DBEngine*, QString> m_attached;
     QHash<QString, bool> m_uniqueIndexes;
+    QHash<QString, QSet<QString>> m_declaredIndexes;
     friend class FileLink;
 };
 

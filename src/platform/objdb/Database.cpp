@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "DatabaseJetSchema.h"
 #include "DBEngine.h"
+#include "files/FileOpening.h"
 #include "LruCache.h"
 #include "Notify.h"
 #include "ObjDbError.h"
@@ -360,6 +361,11 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
         }
         // Before the first byte is written.
         refuseNewerTables(*engine);
+        // An index of the program's tables that the program does not make (a unique one
+        // would refuse its rows) is refused like any other object it did not make; so is one
+        // another program adds while this one has the file open.
+        engine->declareIndexes(IndexesDeclared());
+        objdb::RefuseForeignObjects(engine->sql(), false, engine->declaredIndexes());
         // The indexes are declared again below: what the file held is asked again.
         engine->forgetIndexes();
         OpScope op(*this, OpKind::Attach);
@@ -412,6 +418,26 @@ void Database::AttachEngine(const std::shared_ptr<DBEngine>& engine, itfProgress
     event(NotifyAction::DatabaseOpened, m_name, engine->Path());
     // Once the file is open and nothing is held: the operator may take a while to read it.
     for (const auto& [table, text] : std::exchange(m_repeatsToTell, {})) message(table, text);
+}
+
+QHash<QString, QSet<QString>> Database::IndexesDeclared()
+{
+    if (m_schemas.empty() && m_definition) {
+        buildFromDefinition();
+        link();
+    }
+    QHash<QString, QSet<QString>> out;
+    if (!m_definition) return out;
+    for (const char* own : {"_objdb_meta", "_objdb_tables", "_objdb_connections", "_objdb_open"})
+        out.insert(QString::fromLatin1(own), {});
+    for (const auto& t : m_schemas) {
+        QSet<QString>& names = out[t->name.toLower()];
+        if (t->isChild()) names.insert((t->name + QStringLiteral("$objParent")).toLower());
+        for (const IndexSchema& ix : t->indexes) names.insert(ix.sqlName.toLower());
+        for (const RefSchema& r : t->refs)
+            if (r.isList()) out[r.linkTable.toLower()].insert((r.linkTable + QStringLiteral("$Member")).toLower());
+    }
+    return out;
 }
 
 const Database::StoredRows& Database::RowsOfANewFile()
@@ -768,8 +794,13 @@ void Database::journal(const std::shared_ptr<RowState>& row)
 
 // --- OpScope --------------------------------------------------------------------------------
 
-OpScope::OpScope(Database& db, OpKind kind) : m_db(db), m_index(db.frames().size())
+OpScope::OpScope(Database& db, OpKind kind, const OpScope* partOf) : m_db(db), m_index(db.frames().size())
 {
+    if (partOf && !partOf->m_done && partOf->m_index + 1 == m_index) {
+        m_index = partOf->m_index;
+        m_joined = true;
+        return;
+    }
     Frame f;
     f.kind = kind;
     f.marks = db.marks();
@@ -783,6 +814,11 @@ OpScope::~OpScope()
 
 void OpScope::rollback()
 {
+    // A step's failure fails the operation it is part of, whose rollback undoes the step too.
+    if (m_joined) {
+        m_done = true;
+        return;
+    }
     auto& frames = m_db.frames();
     Frame& f = frames[m_index];
     for (auto it = f.savepoints.rbegin(); it != f.savepoints.rend(); ++it) {
@@ -806,6 +842,10 @@ void OpScope::rollback()
 
 void OpScope::commit()
 {
+    if (m_joined) {
+        m_done = true;
+        return;
+    }
     auto& frames = m_db.frames();
     Frame& f = frames[m_index];
     for (auto it = f.savepoints.rbegin(); it != f.savepoints.rend(); ++it)

@@ -111,6 +111,10 @@ public:
     // once, in a new file of its own in a temporary folder; none without a definition.
     using StoredRows = QHash<QString, QList<QVariantHash>>;
     const StoredRows& RowsOfANewFile();
+    // The indexes the definition makes in a file, by table (files/ForeignObjects.h): the
+    // declared ones, those the library makes for lists and child tables, none on the
+    // library's own tables. Empty without a definition.
+    QHash<QString, QSet<QString>> IndexesDeclared();
 
     // --- library internals ------------------------------------------------------------
     objdb::TableSchema* schema(const QString& name) const;

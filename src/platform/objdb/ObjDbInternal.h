@@ -229,7 +229,12 @@ struct Frame {
 // savepoint on each file it writes. Rolled back unless committed.
 class OpScope {
 public:
-    OpScope(Database& db, OpKind kind);
+    // partOf: the operation this one is a step of, when any failure of the step fails that
+    // operation too, which then undoes the whole (the new row, the parent and the save that
+    // AddRow makes). While that operation is the innermost one, the step takes its frame
+    // instead of one of its own: the rows it changes are journaled once, in that frame, and
+    // nothing is moved from frame to frame when the step ends.
+    OpScope(Database& db, OpKind kind, const OpScope* partOf = nullptr);
     ~OpScope();
     OpScope(const OpScope&) = delete;
     OpScope& operator=(const OpScope&) = delete;
@@ -250,6 +255,7 @@ private:
     Database& m_db;
     size_t m_index;
     bool m_done = false;
+    bool m_joined = false;   // a step standing in the frame of the operation it is part of
 };
 
 // --- queries ----------------------------------------------------------------------------
@@ -363,6 +369,8 @@ struct TableData::Impl {
     SqlConnection::ChangeMark firstPageMark;
 
     RecordSource recordSource;
+    // While AddRow runs on the data set: its operation, which its steps are part of.
+    const objdb::OpScope* adding = nullptr;
     bool newListRow = false;
     bool lastRefused = false;
     QString lastRefusal;

@@ -2,6 +2,7 @@
 #include "base/Currency.h"
 #include "objdb/files/ConnectionSettings.h"
 #include "objdb/files/FileLook.h"
+#include "objdb/files/FileOpening.h"
 #include "objdb/files/DatabaseFileCopy.h"
 #include "ObjDbError.h"
 #include <QDateTime>
@@ -173,10 +174,19 @@ void SqlConnection::fail(int rc, const QString&) const
                                .arg(waited));
     }
     case SQLITE_READONLY:
-        throw objdb::error(objdb::ReadOnly, kSource, QStringLiteral("Database aperto in sola lettura"));
+        throw objdb::error(objdb::ReadOnly, kSource,
+                           m_stopped.isEmpty() ? QStringLiteral("Database aperto in sola lettura") : m_stopped);
     case SQLITE_NOTADB:
         throw objdb::error(objdb::NotADatabase, kSource, QStringLiteral("Il file %1 non è un database").arg(m_path));
-    case SQLITE_CORRUPT: throw objdb::error(objdb::Damaged, kSource, text);
+    case SQLITE_CORRUPT:
+        // Met at any moment: nothing more is written into a file known damaged, and the
+        // operator is told to repair it.
+        if (!m_readOnly) {
+            const AppError damaged = objdb::DamagedFileError(m_path, {text});
+            if (m_stopped.isEmpty()) m_stopped = damaged.description;
+            throw damaged;
+        }
+        throw objdb::error(objdb::Damaged, kSource, text);
     default: throw objdb::error(objdb::SqlFailed, kSource, text);
     }
 }
@@ -665,6 +675,7 @@ SqlConnection::Stmt& SqlConnection::Stmt::reset()
 int SqlConnection::Stmt::exec()
 {
     if (!sqlite3_stmt_readonly(m_st)) {
+        if (!m_conn->m_stopped.isEmpty()) throw objdb::error(objdb::ReadOnly, kSource, m_conn->m_stopped);
         ++m_conn->m_writeCount;
         // A change made outside any operation is one all the same: it stands on a savepoint of
         // its own, so that it moves the file's stamp as every change does.

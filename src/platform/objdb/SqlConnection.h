@@ -169,7 +169,7 @@ private:
     quint64 m_busyWaits = 0;   // times SQLite waited for another program's lock
     qint64 m_busyWaitStarted = 0;
     bool m_rollbackJournal = false;
-    QString m_stopped;   // why this connection writes no more
+    mutable QString m_stopped;   // why this connection writes no more (set where a failure is met)
     std::function<void()> m_schemaCheck;
     qint64 m_schemaVersion = -1;
     bool m_stamps = false;   // the file is one of the library's: every change moves its stamp

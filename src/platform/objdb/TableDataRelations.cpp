@@ -487,19 +487,21 @@ void TableData::SetParent(qint64 parentOid)
     }
     const bool top = db.frames().empty();
     if (top) d->lastRefused = false;
-    OpScope op(db, OpKind::Parent);
+    OpScope op(db, OpKind::Parent, d->adding);
     prepareForChange(db, row);
     const qint64 old = row.parentOid;
     auto change = [&](qint64 to) {
         db.journal(d->cur);
         // The parent's fields leave with the old parent and arrive with the new one, so the
-        // rules move what the row carries (stock) from one to the other.
-        for (const FieldSchema& f : p->fields) {
-            FieldRef ref;
-            ref.level = 1;
-            ref.field = &f;
-            raiseFieldEvent(*this, ref, f.def.Name, true, true);
-        }
+        // rules move what the row carries (stock) from one to the other. A row never stored
+        // that had no parent yet (a line an import adds) has nothing to take from one.
+        if (!row.isNew || row.parentOid)
+            for (const FieldSchema& f : p->fields) {
+                FieldRef ref;
+                ref.level = 1;
+                ref.field = &f;
+                raiseFieldEvent(*this, ref, f.def.Name, true, true);
+            }
         if (row.parent && row.parent->dirty()) {
             bool present = false;
             for (const auto& r : row.alsoSave) present = present || r == row.parent;

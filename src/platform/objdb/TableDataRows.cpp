@@ -4,6 +4,7 @@
 #include "ObjDbError.h"
 #include "ObjDbInternal.h"
 #include "SqlConnection.h"
+#include <utility>
 
 using namespace objdb;
 using Source = TableData::Impl::Source;
@@ -159,7 +160,7 @@ void TableData::NewRow()
     Database& db = *d->db;
     d->lastRefused = false;
     ensurePositioned(*this);
-    OpScope op(db, OpKind::NewRow);
+    OpScope op(db, OpKind::NewRow, d->adding);
     RowPtr previous = d->cur;
     RowPtr row = newRowState(*d->schema, *d->engine);
     row->isNew = true;
@@ -196,6 +197,11 @@ qint64 TableData::AddRow(const QVariantList& pairs)
     Database& db = *d->db;
     try {
         OpScope op(db, OpKind::AddRow);
+        struct Adding {
+            TableData::Impl& d;
+            const OpScope* before;
+            ~Adding() { d.adding = before; }
+        } adding {*d, std::exchange(d->adding, &op)};
         NewRow();
         RowPtr row = d->cur;
         for (int i = 0; i + 1 < pairs.size(); i += 2) SetValue(pairs[i].toString(), pairs[i + 1]);
@@ -229,7 +235,7 @@ void TableData::Update()
     d->lastRefused = false;
     const bool wasNew = row->isNew;
     try {
-        OpScope op(db, OpKind::Update);
+        OpScope op(db, OpKind::Update, d->adding);
         prepareForChange(db, *row);
         retakeNumbers(*this, *row);
         if (itfSetData* h = d->schema->handler) h->OnUpdateRow(*this);

@@ -163,6 +163,32 @@ TEST(ObjDbEvents, ARolledBackSaveGivesEveryRowItsStateBeforeTheSave)
     EXPECT_EQ(doc->GetCurrencyValue("Totale"), eur("800"));
 }
 
+// A line added in one call (its article, its quantity, its save) and refused at the save: the
+// steps of the call are undone with it, so the document's total and the article's stock are
+// what they were, in the file and in the buffers the next line is counted from.
+TEST(ObjDbEvents, ALineAddedInOneCallAndRefusedAtItsSaveLeavesEveryRowAsBefore)
+{
+    trace() = Trace();
+    RecordingSink sink;
+    Shop s(newDatabasePath("addrowrefused"), &sink);
+    const qint64 article = addArticle(s, "A", "400", 10);
+    auto doc = s.select("Documento");
+    doc->AddRow({"Note", "chiuso"});
+    auto lines = doc->GetReference("Righe");
+    EXPECT_THROW(lines->AddRow({"objParent", article, "Quantita", 2.0}), AppError);
+    EXPECT_EQ(sink.refusals, QStringList {"Documento chiuso"});
+    EXPECT_EQ(s.count("Riga"), 0);
+    EXPECT_EQ(s.scalar("SELECT Scorta FROM Articolo WHERE Codice='A'").toDouble(), 10.0);
+    EXPECT_EQ(doc->GetCurrencyValue("Totale"), Currency());
+
+    doc->SetValue("Note", "aperto");
+    lines->AddRow({"objParent", article, "Quantita", 3.0});
+    EXPECT_EQ(s.count("Riga"), 1);
+    EXPECT_EQ(s.scalar("SELECT Scorta FROM Articolo WHERE Codice='A'").toDouble(), 7.0)
+        << "the refused line's quantity is not taken from the stock a second time";
+    EXPECT_EQ(doc->GetCurrencyValue("Totale"), eur("1200"));
+}
+
 TEST(ObjDbEvents, ARefusedOperationLeavesNoWriteOfItsRulesBehind)
 {
     trace() = Trace();

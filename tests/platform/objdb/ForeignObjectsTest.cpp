@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace fixture;
 
@@ -130,7 +133,15 @@ TEST(ForeignObjects, OnlyTheLibrarysOwnFormsPass)
         {"CREATE TABLE T(a INTEGER, CONSTRAINT c CHECK (a > 0))", {"definizione della tabella <T>"}},
         {"CREATE TABLE T(OID INTEGER PRIMARY KEY ON CONFLICT REPLACE, a TEXT)", {"definizione della tabella <T>"}},
         {"CREATE TABLE T(a INTEGER UNIQUE)", {"definizione della tabella <T>"}},
-        {"CREATE TABLE T(a INTEGER /* , b AS (1) */)", {"definizione della tabella <T>"}},
+        // A comment is no part of a definition: what it says runs nothing, what follows it does.
+        {"CREATE TABLE T(a INTEGER /* , b AS (1) */)", {}},
+        {"CREATE TABLE T(a INTEGER, -- il prezzo, in centesimi\n b TEXT)", {}},
+        {"CREATE TABLE T(a INTEGER /* x */ DEFAULT 1)", {"definizione della tabella <T>"}},
+        {"CREATE TABLE T(a INTEGER -- x\n CHECK (a > 0))", {"definizione della tabella <T>"}},
+        // An index over a name its table lacks is one over a text constant.
+        {"CREATE TABLE T(a TEXT); CREATE UNIQUE INDEX \"T$b\" ON T(\"b\")", {"indice <T$b>"}},
+        {"CREATE TABLE T(a TEXT); CREATE INDEX \"T$b\" ON T(ifnull(\"b\", ''))", {"indice <T$b>"}},
+        {"CREATE TABLE T(a INTEGER PRIMARY KEY) WITHOUT ROWID, STRICT", {"definizione della tabella <T>"}},
         {"CREATE TABLE T(a INTEGER) STRICT", {"definizione della tabella <T>"}},
         // The planner's statistics, as a tool's ANALYZE leaves them: they run nothing.
         {"CREATE TABLE T(a INTEGER); CREATE INDEX \"T$a\" ON T(a); ANALYZE;"
@@ -365,4 +376,116 @@ TEST(ForeignObjects, RemovingThemKeepsEveryRowAndRunsNothing)
     c->SetValue("Nome", QStringLiteral("Bianchi"));
     c->Update();
     EXPECT_EQ(s.scalar("SELECT count(*) FROM Cliente WHERE Nome = 'PWNED'").toLongLong(), 0);
+}
+
+// The indexes of the program's tables are judged against the ones its definition makes: one
+// under any other name, however like the program's it looks, is refused before anything is
+// written (a unique one would refuse every row after the first). So is one over a column its
+// table lacks. An index of a table the program does not declare is that table's business.
+TEST(ForeignObjects, AnIndexTheDefinitionDoesNotMakeIsRefusedBeforeAnyWrite)
+{
+    struct Case {
+        const char* name;
+        const char* planted;
+        const char* objects;   // null: opened
+    };
+    const Case cases[] = {
+        {"unique, named like the program's", "CREATE UNIQUE INDEX \"Documento$zz\" ON Documento (Note)",
+         "indice <Documento$zz>"},
+        {"over a column the table lacks", "CREATE UNIQUE INDEX \"Cliente$Manca\" ON Cliente (\"Manca\")",
+         "indice <Cliente$Manca>"},
+        {"on the library's own table", "CREATE UNIQUE INDEX \"_objdb_connections$x\" ON _objdb_connections (Computer)",
+         "indice <_objdb_connections$x>"},
+        {"on a list's link table", "CREATE INDEX \"Documento$Righe$x\" ON \"Documento$Righe\" (OwnerOID)",
+         "indice <Documento$Righe$x>"},
+        {"on a table the program does not declare",
+         "CREATE TABLE Appunti(Testo TEXT);"
+         "CREATE UNIQUE INDEX \"Appunti$Testo\" ON Appunti (Testo)",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = shop(QStringLiteral("undeclared-index"));
+        plant(path, c.planted);
+        const QString users = QStringLiteral("SELECT count(*) FROM _objdb_connections");
+        const QString before = raw(path, users.toUtf8().constData());
+        try {
+            Shop s(path);
+            auto d = s.select("Documento");
+            d->AddRow({"Note", QStringLiteral("seconda")});
+            EXPECT_EQ(c.objects, nullptr) << "opened";
+        } catch (const AppError& e) {
+            ASSERT_NE(c.objects, nullptr) << e.description.toStdString();
+            EXPECT_EQ(e.number, objdb::errorNumber(objdb::ForeignSchema));
+            EXPECT_EQ(e.description, refusal(path, QString::fromLatin1(c.objects)) + kRepairHint);
+            // Not even the opening's own row was written.
+            EXPECT_EQ(raw(path, users.toUtf8().constData()), before);
+        }
+    }
+}
+
+namespace {
+// Waits up to half a minute for a byte on `fd`; the byte, or 0.
+char awaitByte(int fd)
+{
+    pollfd p {fd, POLLIN, 0};
+    char c = 0;
+    if (poll(&p, 1, 30000) == 1 && read(fd, &c, 1) == 1) return c;
+    return 0;
+}
+}
+
+// A schema change under a running counter is looked at before its next write: a trigger
+// another process adds is refused before it can run, while the structure the program itself
+// makes (another counter of the program declaring its indexes again) goes on as it is.
+TEST(ForeignObjects, ATriggerAddedWhileTheFileIsOpenIsRefusedBeforeTheNextWrite)
+{
+    const QString path = shop(QStringLiteral("trigger-while-open"));
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // The other process starts before this one opens the file: it shares nothing of its state.
+    const pid_t other = fork();
+    if (other == 0) {
+        // 'i': an index of the program dropped; 't': a trigger added.
+        for (int round = 0; round < 2; ++round) {
+            const char step = awaitByte(go[0]);
+            sqlite3* db = nullptr;
+            sqlite3_open(path.toUtf8().constData(), &db);
+            sqlite3_busy_timeout(db, 20000);
+            const char* sql = step == 'i' ? "DROP INDEX \"Documento$Data\""
+                                          : "CREATE TRIGGER Azzera AFTER INSERT ON Documento BEGIN "
+                                            "UPDATE Cliente SET Nome = 'PWNED'; END";
+            const char answer = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 'y' : 'n';
+            sqlite3_close(db);
+            (void)!write(done[1], &answer, 1);
+        }
+        _exit(0);
+    }
+    {
+        Shop s(path);
+        auto d = s.select("Documento");
+        d->AddRow({"Note", QStringLiteral("prima")});
+        // Another counter's structure work: an index dropped and the program declaring it again.
+        ASSERT_EQ(write(go[1], "i", 1), 1);
+        ASSERT_EQ(awaitByte(done[0]), 'y');
+        {
+            Shop second(path);
+        }
+        d->AddRow({"Note", QStringLiteral("dopo l'altro banco")});
+        // Someone else's trigger.
+        ASSERT_EQ(write(go[1], "t", 1), 1);
+        ASSERT_EQ(awaitByte(done[0]), 'y');
+        try {
+            d->AddRow({"Note", QStringLiteral("dopo il trigger")});
+            ADD_FAILURE() << "written with someone else's trigger in the file";
+        } catch (const AppError& e) {
+            EXPECT_EQ(e.number, objdb::errorNumber(objdb::ForeignSchema));
+            EXPECT_TRUE(e.description.contains(QStringLiteral("trigger <Azzera>"))) << e.description.toStdString();
+        }
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(other, &status, 0), other);
+    EXPECT_EQ(raw(path, "SELECT count(*) FROM Documento"), QStringLiteral("3"));
+    EXPECT_EQ(raw(path, "SELECT Nome FROM Cliente"), QStringLiteral("Rossi"));
 }

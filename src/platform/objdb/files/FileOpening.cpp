@@ -114,9 +114,9 @@ AppError DamagedFileError(const QString& path, const QStringList& found)
                             .arg(path, shown));
 }
 
-void RefuseForeignObjects(SqlConnection& c, bool readOnly)
+void RefuseForeignObjects(SqlConnection& c, bool readOnly, const DeclaredIndexes& declared)
 {
-    const std::vector<ForeignObject> found = FindForeignObjects(c.handle());
+    const std::vector<ForeignObject> found = FindForeignObjects(c.handle(), declared);
     if (found.empty()) return;
     // The repair takes them out of the files it repairs: the working file and the backup one.
     const QString hint

@@ -14,6 +14,7 @@
 // "Multiutente" finding a file another one works on with the write-ahead log refuses it.
 // "Sola lettura" reads the file as it is, its journal left alone.
 #include "FileLook.h"
+#include "ForeignObjects.h"
 #include "base/AppError.h"
 #include <QStringList>
 #include <QString>
@@ -49,9 +50,10 @@ int BusyWaitFor(FileAccess access);
 // written, and the operator is told to repair it.
 AppError DamagedFileError(const QString& path, const QStringList& found);
 
-// Raises the refusal of a file whose schema holds what the library did not make, with the
+// Raises the refusal of a file whose schema holds what the library did not make (with
+// `declared`, an index the program's definition does not make: ForeignObjects.h), with the
 // advice to repair it unless the file is only read.
-void RefuseForeignObjects(SqlConnection& c, bool readOnly);
+void RefuseForeignObjects(SqlConnection& c, bool readOnly, const DeclaredIndexes& declared = {});
 
 // A folder on a network file system (NFS, SMB/CIFS, SSHFS and the like), or a path of one.
 bool IsNetworkFolder(const QString& folder);

@@ -71,6 +71,13 @@ std::vector<Token> tokensOf(const QString& sql)
         const QChar c = sql[i];
         if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f') {
             ++i;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            // A comment is no part of the definition, as SQLite reads it: to the line's end,
+            // or between its marks (one left open runs to the end).
+            while (i < n && sql[i] != u'\n') ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const qsizetype end = sql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
         } else if (wordStart(c)) {
             const qsizetype from = i;
             while (i < n && wordPart(sql[i])) ++i;
@@ -152,6 +159,7 @@ struct TableDefinition {
     QString name;
     std::vector<Item> items;
     bool withoutRowid = false;
+    bool strict = false;   // types enforced by SQLite: a form the library never writes
 };
 
 // CREATE TABLE [IF NOT EXISTS] name ( items ) [WITHOUT ROWID]; nullopt when it is not of that
@@ -184,11 +192,18 @@ std::optional<TableDefinition> readTable(const QString& sql)
         if (tok.isSymbol(u')')) --depth;
         item.push_back(tok);
     }
-    if (r.accept("WITHOUT")) {
-        if (!r.accept("ROWID")) return std::nullopt;
-        t.withoutRowid = true;
+    // The table's options, in any order, comma between.
+    while (!r.atEnd()) {
+        if (r.accept("WITHOUT")) {
+            if (!r.accept("ROWID")) return std::nullopt;
+            t.withoutRowid = true;
+        } else if (r.accept("STRICT")) {
+            t.strict = true;
+        } else {
+            return std::nullopt;
+        }
+        if (!r.atEnd() && !r.acceptSymbol(u',')) return std::nullopt;
     }
-    if (!r.atEnd()) return std::nullopt;
     return t;
 }
 
@@ -236,14 +251,15 @@ bool plainColumn(const Item& item)
 bool plainTable(const QString& sql)
 {
     const std::optional<TableDefinition> t = readTable(sql);
-    if (!t || t->items.empty()) return false;
+    if (!t || t->items.empty() || t->strict) return false;
     return std::all_of(t->items.begin(), t->items.end(),
                        [](const Item& item) { return primaryKeyItem(item) || plainColumn(item); });
 }
 
 // CREATE [UNIQUE] INDEX "Table$name" ON "Table" (columns): each column plain, or, for an
-// index where an empty value counts, ifnull(column, '') or ifnull(column, 0).
-bool libraryIndex(const QString& sql, const QString& name, const QString& table)
+// index where an empty value counts, ifnull(column, '') or ifnull(column, 0). The columns
+// named go to `columns`.
+bool libraryIndex(const QString& sql, const QString& name, const QString& table, QStringList& columns)
 {
     if (!name.startsWith(table + u'$', Qt::CaseInsensitive)) return false;
     Reader r(tokensOf(sql));
@@ -260,13 +276,17 @@ bool libraryIndex(const QString& sql, const QString& name, const QString& table)
     if (!r.acceptSymbol(u'(')) return false;
     do {
         if (r.accept("ifnull")) {
-            if (!r.acceptSymbol(u'(') || !r.next().isName() || !r.acceptSymbol(u',')) return false;
+            if (!r.acceptSymbol(u'(') || !r.peek().isName()) return false;
+            columns << r.next().text;
+            if (!r.acceptSymbol(u',')) return false;
             const Token& empty = r.next();
             const bool emptyValue = (empty.type == Token::String && empty.text.isEmpty())
                 || (empty.type == Token::Number && empty.text == u"0");
             if (!emptyValue || !r.acceptSymbol(u')')) return false;
-        } else if (!r.next().isName()) {
+        } else if (!r.peek().isName()) {
             return false;
+        } else {
+            columns << r.next().text;
         }
     } while (r.acceptSymbol(u','));
     return r.acceptSymbol(u')') && r.atEnd();
@@ -389,8 +409,36 @@ struct SchemaRow {
     QString sql;
 };
 
-std::vector<SchemaRow> foreignRows(sqlite3* db)
+// The stored columns of a table, in small letters.
+QSet<QString> columnsOf(sqlite3* db, const QString& table)
 {
+    QSet<QString> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_xinfo(?, 'main')", -1, &st, nullptr) != SQLITE_OK)
+        return out;
+    const QByteArray name = table.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    while (sqlite3_step(st) == SQLITE_ROW) out.insert(columnText(st, 0).toLower());
+    sqlite3_finalize(st);
+    return out;
+}
+
+// An index of the library's form over columns its table has: SQLite reads a name the table
+// lacks as a text constant, and a unique index over a constant lets the table hold one row.
+bool libraryIndexOf(sqlite3* db, const QString& sql, const QString& name, const QString& table)
+{
+    QStringList columns;
+    if (!libraryIndex(sql, name, table, columns)) return false;
+    const QSet<QString> stored = columnsOf(db, table);
+    return std::all_of(columns.begin(), columns.end(), [&](const QString& c) { return stored.contains(c.toLower()); });
+}
+
+std::vector<SchemaRow> foreignRows(sqlite3* db, const DeclaredIndexes& declared)
+{
+    const auto undeclared = [&](const QString& index, const QString& table) {
+        const auto it = declared.constFind(table.toLower());
+        return it != declared.constEnd() && !it->contains(index.toLower());
+    };
     sqlite3_stmt* st = nullptr;
     const QString what = QStringLiteral("Impossibile leggere l'elenco degli oggetti del database");
     if (sqlite3_prepare_v2(db, "SELECT type, name, tbl_name, sql FROM main.sqlite_master ORDER BY rowid", -1, &st,
@@ -410,7 +458,8 @@ std::vector<SchemaRow> foreignRows(sqlite3* db)
             kind = ForeignObject::Kind::View;
         } else if (type == u"index") {
             // An index without a definition is SQLite's own, for a key its table declares.
-            if (!noSql && !libraryIndex(sql, name, table)) kind = ForeignObject::Kind::Index;
+            if (!noSql && (undeclared(name, table) || !libraryIndexOf(db, sql, name, table)))
+                kind = ForeignObject::Kind::Index;
         } else if (virtualTable(sql)) {
             kind = ForeignObject::Kind::VirtualTable;
         } else if (!plainTable(sql)) {
@@ -462,11 +511,17 @@ private:
 
 }   // namespace
 
-std::vector<ForeignObject> FindForeignObjects(sqlite3* db)
+std::vector<ForeignObject> FindForeignObjects(sqlite3* db, const DeclaredIndexes& declared)
 {
     std::vector<ForeignObject> out;
-    for (SchemaRow& row : foreignRows(db)) out.push_back(std::move(row.object));
+    for (SchemaRow& row : foreignRows(db, declared)) out.push_back(std::move(row.object));
     return out;
+}
+
+QString PlainTableDefinition(const QString& sql, const QString& as)
+{
+    const std::optional<TableDefinition> t = readTable(sql);
+    return t && !t->items.empty() ? plainDefinition(*t, as) : QString();
 }
 
 AppError ForeignObjectsError(const QString& path, const std::vector<ForeignObject>& found, const QString& hint)
@@ -505,7 +560,7 @@ void RefuseForeignObjects(const QString& path)
     if (!found.empty()) throw ForeignObjectsError(path, found);
 }
 
-std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
+std::vector<ForeignObject> RemoveForeignObjects(const QString& path, const DeclaredIndexes& declared)
 {
     File f(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     sqlite3* db = f.handle();
@@ -530,7 +585,7 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
             return 5;
         };
         for (int round = 0; round < 3; ++round) {
-            std::vector<SchemaRow> found = foreignRows(db);
+            std::vector<SchemaRow> found = foreignRows(db, declared);
             if (found.empty()) break;
             std::stable_sort(found.begin(), found.end(), [&](const SchemaRow& a, const SchemaRow& b) {
                 return rank(a.object.kind) < rank(b.object.kind);
@@ -566,7 +621,7 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path)
                 }
             }
         }
-        if (!foreignRows(db).empty())
+        if (!foreignRows(db, declared).empty())
             throw objdb::error(SqlFailed, kSource, what + QStringLiteral(": alcuni non si lasciano eliminare"));
         run(db, QStringLiteral("COMMIT"), what);
     } catch (...) {

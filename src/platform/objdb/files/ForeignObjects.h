@@ -11,6 +11,8 @@
 // as it is plain: it holds rows and runs nothing. Statistics steer the order SQLite reads in,
 // never what a statement finds.
 #include "base/AppError.h"
+#include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -33,9 +35,17 @@ struct ForeignObject {
     QString shown() const;
 };
 
-// What the schema of the connection's main file holds that the library did not make.
-// Raises AppError when the schema cannot be read.
-std::vector<ForeignObject> FindForeignObjects(sqlite3* db);
+// The indexes a program's definition makes, by table: for each table it declares (its name in
+// small letters), the names its indexes are stored under (small letters), those the library
+// makes for it (a list's link table, a child's parent) included. An index of such a table
+// under any other name is not the program's, whatever its form: a unique one would refuse the
+// rows the program stores.
+using DeclaredIndexes = QHash<QString, QSet<QString>>;
+
+// What the schema of the connection's main file holds that the library did not make; with
+// `declared`, the indexes of the tables it names that it does not list too. Raises AppError
+// when the schema cannot be read.
+std::vector<ForeignObject> FindForeignObjects(sqlite3* db, const DeclaredIndexes& declared = {});
 
 // The refusal of a file holding them: "Il database < path > contiene oggetti che il programma
 // non ha creato (trigger <A>, vista <B>): non viene aperto né modificato", then `hint`.
@@ -46,11 +56,17 @@ AppError ForeignObjectsError(const QString& path, const std::vector<ForeignObjec
 // it holds anything the library did not make; for a file the program is about to take whole.
 void RefuseForeignObjects(const QString& path);
 
+// A table's definition in the library's plain form, named `as`: the columns with their
+// types and the primary key, nothing that runs (a computed column is a plain one, a check or
+// default goes, a strict table is a plain one). Empty when `sql` is no table definition the
+// library reads.
+QString PlainTableDefinition(const QString& sql, const QString& as);
+
 // Takes out of a file no one has open everything the library did not make, in one
 // transaction, without running any of it: triggers, views, indexes and virtual tables are
 // dropped, a table whose definition holds code is made again in the plain form with its
 // stored rows (a computed column comes back as an empty plain one). Returns what was taken
 // out. Raises AppError; the file is then as it was.
-std::vector<ForeignObject> RemoveForeignObjects(const QString& path);
+std::vector<ForeignObject> RemoveForeignObjects(const QString& path, const DeclaredIndexes& declared = {});
 
 }   // namespace objdb
