@@ -1,6 +1,8 @@
 #pragma once
 // The shop database the benchmarks fill: the program's own layout, created afresh and
-// opened through the library, before any rows are added by plain SQL.
+// opened through the library in the benchmarks' access mode (BenchAccess.h), before any rows
+// are added by plain SQL.
+#include "BenchAccess.h"
 #include "data/DB.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
@@ -15,7 +17,7 @@ struct BenchShop {
     void create(const QString& path)
     {
         QFile::remove(path);
-        engine = std::make_shared<DBEngine>();
+        engine = NewBenchEngine();
         engine->CreateDatabase(3, path);
         engine->OpenDatabase(3, path);
         db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), "bench", nullptr);

@@ -1,9 +1,11 @@
 #pragma once
 // The plain SQLite side of a comparison: a file opened as the library opens it (the same
-// log, page cache and memory map, from the library's own ConnectionSettings), statements
+// log, page cache and memory map, from the library's own ConnectionSettings, in the
+// benchmarks' access mode), statements
 // prepared once, values read as a program without the library would read them. Every raw
 // reference of bench/ opens its file through this class, so that a ratio measures the
 // library and not a difference of settings.
+#include "BenchAccess.h"
 #include "objdb/files/ConnectionSettings.h"
 #include <QFile>
 #include <QString>
@@ -18,7 +20,7 @@ public:
     explicit RawSqlite(const QString& path)
     {
         if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || !objdb::ApplyConnectionSettings(m_db, true, false))
+            || !objdb::ApplyConnectionSettings(m_db, true, BenchRollbackJournal()))
             throw std::runtime_error("raw SQLite: cannot open " + path.toStdString());
     }
     ~RawSqlite()

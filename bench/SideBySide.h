@@ -3,6 +3,9 @@
 // see the same machine at the same moment; each reported as the median of its runs, and the
 // ratio of the two as the counter `ratio` (project/raw). Wall time by default; on a busy
 // machine the process's CPU time tells the two sides' own work apart from the waits others cause.
+// MV_BENCH_CLOCK=wall measures wall time whatever a benchmark chose: a file whose every write is
+// synced waits for the disk, which the processor's time does not see.
+#include <QByteArray>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -13,7 +16,7 @@ class SideBySide {
 public:
     enum class Measure { Wall, ProcessCpu };
     SideBySide() = default;
-    explicit SideBySide(Measure measure) : m_measure(measure) { }
+    explicit SideBySide(Measure measure) : m_measure(qgetenv("MV_BENCH_CLOCK") == "wall" ? Measure::Wall : measure) { }
 
     template <class F> void project(F&& work) { m_project.push_back(timed(work)); }
     template <class F> void raw(F&& work) { m_raw.push_back(timed(work)); }

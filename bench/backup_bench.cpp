@@ -61,7 +61,7 @@ public:
     explicit Raw(const QString& file)
     {
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
-            || !objdb::ApplyConnectionSettings(m_db, true, false))
+            || !objdb::ApplyConnectionSettings(m_db, true, BenchRollbackJournal()))
             m_error = QStringLiteral("cannot open ") + file;
     }
     ~Raw() { sqlite3_close(m_db); }
@@ -244,7 +244,7 @@ struct Working {
     std::shared_ptr<Database> db;
     explicit Working(const QString& file)
     {
-        engine = std::make_shared<DBEngine>();
+        engine = NewBenchEngine();
         engine->OpenDatabase(3, file);
         db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), "bench", nullptr);
         db->AttachEngine(engine);

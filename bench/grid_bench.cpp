@@ -4,6 +4,7 @@
 // table (keys walked, never every row read). Beside the first screen, turn about, plain SQLite reads the rows the grid loaded, every column, on
 // the same file opened with the library's settings (RawSqlite): `ratio` is what the grid,
 // its data set and its painting cost over the reading alone.
+#include "BenchAccess.h"
 #include "objdb/DBEngine.h"
 #include "objdb/Database.h"
 #include "objdb/Definitions.h"
@@ -65,7 +66,7 @@ public:
 
 struct Million {
     QTemporaryDir dir {QDir::tempPath() + "/grid-bench-XXXXXX"};
-    std::shared_ptr<DBEngine> engine = std::make_shared<DBEngine>();
+    std::shared_ptr<DBEngine> engine = NewBenchEngine();
     std::shared_ptr<Database> db;
 };
 

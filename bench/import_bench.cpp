@@ -16,6 +16,7 @@
 // the cost of one line. Target: a ratio of at most 1.5 at 100,000 lines, the median of the
 // runs' ratios over every run of the process (checked once, at the end, where every size's
 // medians are printed).
+#include "BenchAccess.h"
 #include "base/Clock.h"
 #include "base/UiServices.h"
 #include "data/DB.h"
@@ -77,7 +78,7 @@ struct Shop {
 
     explicit Shop(const QString& file, bool create = false)
     {
-        engine = std::make_shared<DBEngine>();
+        engine = NewBenchEngine();
         if (create) engine->CreateDatabase(3, file);
         engine->OpenDatabase(3, file);
         db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), "bench", nullptr, std::make_shared<EuroCurrencyInfo>());

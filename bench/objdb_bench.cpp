@@ -10,6 +10,7 @@
 #include "objdb/SqlConnection.h"
 #include "objdb/TableData.h"
 #include "objdb/TableObject.h"
+#include "BenchAccess.h"
 #include "RawSqlite.h"
 #include "SideBySide.h"
 #include <QDir>
@@ -114,7 +115,7 @@ Open open(const QString& name, bool fresh)
     const QString path = folder().path() + "/" + name + ".mdb";
     if (fresh) QFile::remove(path);
     Open o;
-    o.engine = std::make_shared<DBEngine>();
+    o.engine = NewBenchEngine();
     if (!QFile::exists(path)) o.engine->CreateDatabase(3, path);
     o.engine->OpenDatabase(3, path);
     o.db = LibraryGlobal::NewDatabase(std::make_shared<Shop>(), "bench", nullptr);

@@ -67,7 +67,7 @@ const QString& shop()
 // declared by the program.
 void open(const QString& file)
 {
-    auto engine = std::make_shared<DBEngine>();
+    auto engine = NewBenchEngine();
     engine->OpenDatabase(3, file);
     auto db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), "bench", nullptr);
     db->AttachEngine(engine);

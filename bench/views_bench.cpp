@@ -221,7 +221,7 @@ struct ColdOpen {
     std::unique_ptr<RawSqlite> raw;
     explicit ColdOpen(const QString& path)
     {
-        project.engine = std::make_shared<DBEngine>();
+        project.engine = NewBenchEngine();
         project.engine->OpenDatabase(3, path);
         project.db = LibraryGlobal::NewDatabase(std::make_shared<DB>(), "bench", nullptr);
         project.db->AttachEngine(project.engine);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in their own build folder and runs one of them for N
 # seconds (default 60):
-#   scripts/fuzz.sh TARGET [SECONDS] [LIBFUZZER OPTION...]   TARGET: vbscript barcode config cabinet jet delivery money repair
+#   scripts/fuzz.sh TARGET [SECONDS] [LIBFUZZER OPTION...]   TARGET: vbscript barcode config cabinet jet delivery money repair logs
 #   scripts/fuzz.sh [SECONDS]                                 the script interpreter's target
 # FUZZ_BUILD_DIR overrides the folder (default build-fuzz). The grown corpus stays in
 # FUZZ_BUILD_DIR/corpus-TARGET, inputs that broke the target in FUZZ_BUILD_DIR/crashes-TARGET.
@@ -26,7 +26,9 @@ case "$TARGET" in
   money) MAX_LEN=256 ;;
   # A database file of a few pages of 512 bytes.
   repair) MAX_LEN=16384 ;;
-  *) echo "unknown fuzz target: $TARGET (vbscript, barcode, config, cabinet, jet, delivery, money, repair)" >&2; exit 2 ;;
+  # A small database file of 4 KB pages with a log of a few transactions beside it.
+  logs) MAX_LEN=262144 ;;
+  *) echo "unknown fuzz target: $TARGET (vbscript, barcode, config, cabinet, jet, delivery, money, repair, logs)" >&2; exit 2 ;;
 esac
 BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -39,6 +41,8 @@ CORPUS="$BUILD_DIR/corpus-$TARGET"
 CRASHES="$BUILD_DIR/crashes-$TARGET"
 mkdir -p "$CORPUS" "$CRASHES"
 cp -n fuzz/corpus/"$TARGET"/* "$CORPUS"/ 2>/dev/null || true
+# The logs' seeds are files and logs the library writes as it stands, made by the target itself.
+if [ "$TARGET" = logs ]; then MV_FUZZ_SEEDS="$CORPUS" "$BUILD_DIR/fuzz/fuzz_$TARGET"; fi
 DICT=()
 [ -f "fuzz/$TARGET.dict" ] && DICT=(-dict="fuzz/$TARGET.dict")
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -251,7 +251,7 @@ public:
             return std::nullopt;
         const qint64 record = at;
         const std::optional<quint64> headerSize = varintAt(m_data, at, m_usable);
-        if (!headerSize || record + qint64(*headerSize) > m_usable) return std::nullopt;
+        if (!headerSize || *headerSize > quint64(m_usable - record)) return std::nullopt;
         qint64 body = record + qint64(*headerSize);
         for (int column = 0; column < 4; ++column) {
             const std::optional<quint64> type = varintAt(m_data, at, record + qint64(*headerSize));
@@ -262,11 +262,15 @@ public:
                 : *type == 6                ? 8
                 : *type >= 1 && *type <= 4  ? qint64(*type)
                                             : 0;
+            // A column that runs past the page (sizes read from a page may claim anything):
+            // the integer is not on the page.
+            if (size > m_usable - body) return std::nullopt;
             if (column == 3) {
-                if (*type < 1 || *type > 6 || body + size > m_usable) return std::nullopt;
-                qint64 v = qint8(m_data[body]);
+                if (*type < 1 || *type > 6) return std::nullopt;
+                // Two's complement, sign first: shifted as unsigned.
+                quint64 v = quint64(qint64(qint8(m_data[body])));
                 for (qint64 b = 1; b < size; ++b) v = (v << 8) | quint8(m_data[body + b]);
-                return v;
+                return qint64(v);
             }
             body += size;
         }
