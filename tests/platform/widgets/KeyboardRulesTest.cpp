@@ -54,7 +54,7 @@ public:
 
 class KeyboardRules : public ::testing::Test {
 protected:
-    void SetUp() override { InstallKeyboardRules(); }
+    const InstalledKeyboardRules rules;
 
     // The window itself has the keys: a dialog only counts as active with its owner, for
     // some styles, while the keys are still on the owner.
