@@ -365,7 +365,6 @@ struct TableData::Impl {
     RecordSource recordSource;
     bool newListRow = false;
     bool lastRefused = false;
-    QString lastRefusal;
     QString selectedField;
 };
 
