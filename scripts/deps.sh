@@ -13,6 +13,7 @@ packages=(
   strace
   xvfb openbox
   clang libclang-rt-14-dev clang-format
+  gcovr
 )
 
 missing=()

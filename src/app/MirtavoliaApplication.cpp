@@ -1,7 +1,6 @@
 #include "MirtavoliaApplication.h"
 #include "core/configuration/Configuration.h"
 #include "core/lifecycle/ProgramEnvironment.h"
-#include "widgets/KeyboardRules.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -18,7 +17,6 @@ MirtavoliaApplication::MirtavoliaApplication(int& argc, char** argv) : QApplicat
     if (qtTexts->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(qtTexts);
-    InstallKeyboardRules();
 }
 
 bool MirtavoliaApplication::notify(QObject* receiver, QEvent* event)

@@ -23,7 +23,6 @@ public:
     // when the maintenance file is missing. The maintenance commands pass the same flag.
     bool& OpenedBefore() { return m_started; }
     bool Activating() const { return m_activating; }
-    bool OpeningDatabase() const { return m_openingDatabase; }
 
 private:
     Outcome failed(MainWindowServices& window);

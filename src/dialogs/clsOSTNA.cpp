@@ -73,12 +73,6 @@ void clsOSTNA::IconStop()
     m_shown = false;
 }
 
-void clsOSTNA::ChangeIcon(const QIcon& icon)
-{
-    m_icon = icon;
-    m_area->modify(m_icon, m_tip);
-}
-
 void clsOSTNA::ChangeTip(const QString& tip)
 {
     m_tip = CutTip(tip);

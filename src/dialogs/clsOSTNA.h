@@ -58,7 +58,6 @@ public:
     int IconStart(QWidget* callbackBox, const QIcon& icon, const QString& tip,
                   std::function<void(float x)> onMouse = {});
     void IconStop();
-    void ChangeIcon(const QIcon& icon);
     void ChangeTip(const QString& tip);
 
     static bool IsLeftButton(float x);

@@ -20,7 +20,6 @@ public:
     // The steps of SetDate before and after the modal wait, for callers that show it themselves.
     void Prepare(const std::optional<QDate>& date, int32_t top, int32_t left);
     bool Confirmed() const { return m_confirmed; }
-    QDate ChosenDate() const { return m_chosenDate; }
 
     // An answer line is a date (dd/mm/yyyy) to choose; an empty line takes the date shown,
     // anything else leaves as Esc.

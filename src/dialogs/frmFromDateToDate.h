@@ -37,8 +37,6 @@ public:
 
     void Prepare(const std::optional<QDate>& from, const std::optional<QDate>& to, int32_t top, int32_t left);
     bool Confirmed() const { return m_confirmed; }
-    QDate FromDate() const { return m_fromDate; }
-    QDate ToDate() const { return m_toDate; }
 
     // An answer line "from<TAB>to" types both dates (an empty line keeps those shown) and
     // presses "Imposta": a date that is not valid is told and the window waits for another line.

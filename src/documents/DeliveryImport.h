@@ -38,7 +38,6 @@ public:
     void setLayouts(TableData& layouts);
     QStringList layoutEntries() const;
     void chooseLayout(int index);
-    int chosenLayout() const { return m_chosen; }
     const DeliveryLayout* layout() const;
     // The chosen layout's file, as the list shows it.
     QString sourceFile() const;

@@ -19,7 +19,6 @@ public:
     BarcodeInput& operator=(const BarcodeInput&) = delete;
 
     void SetBarcodeControl(std::shared_ptr<BarcodeTarget> box) { m_target = std::move(box); }
-    const std::shared_ptr<BarcodeTarget>& BarcodeControl() const { return m_target; }
 
     // Delivers every complete line waiting on the port, in order; a line still without its
     // end waits for it. Pending events run between lines, so a receive event may arrive

@@ -38,7 +38,6 @@ public:
     void RegisterSwitched(bool driverStands);
 
     // The register's settings the standing driver was created with.
-    const std::optional<FiscalPrinterSettings>& DriverSettings() const { return m_driverSettings; }
 
     static bool SameSettings(const FiscalPrinterSettings& a, const FiscalPrinterSettings& b);
 

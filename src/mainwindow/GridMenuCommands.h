@@ -107,10 +107,8 @@ public:
     // tests and the Find button's list.
     const std::vector<QAction*>& SearchElements() const { return m_search; }
     const std::vector<QAction*>& FilterElements() const { return m_filter; }
-    const std::vector<QAction*>& OrderElements() const { return m_order; }
     const std::vector<QAction*>& TotalElements() const { return m_totals; }
     const std::vector<QAction*>& RelatedElements(RelatedKind kind) const;
-    QMenu* FindList() const { return m_findList; }
 
 private:
     TableData* data() const;

@@ -18,16 +18,6 @@ bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInse
 
 RelatedMenus::RelatedMenus(Database& db) : m_db(db) { }
 
-QString RelatedMenus::HeaderCaption(RelatedKind kind)
-{
-    switch (kind) {
-    case RelatedKind::Association: return QStringLiteral("< Associati >");
-    case RelatedKind::Reference: return QStringLiteral("< Riferimenti >");
-    case RelatedKind::Container: return QStringLiteral("< Contenitori >");
-    }
-    return QString();
-}
-
 std::vector<RelatedMenus::Item> RelatedMenus::items(const TableObject& table, RelatedKind kind) const
 {
     std::vector<Item> out;

@@ -46,8 +46,6 @@ class RelatedMenus {
 public:
     explicit RelatedMenus(Database& db);
 
-    static QString HeaderCaption(RelatedKind kind);
-
     // The menus for the rows of `ds`; only the headers when ds is null (no view, or a view
     // that is no table's data set).
     RelatedMenuSet Build(const TableData* ds) const;

@@ -132,14 +132,12 @@ public:
     PrintExport& Printing() { return *m_print; }
     QWidget* Client() const { return m_client; }
     QToolButton* HideTreeButton() const { return m_cmdHideTree; }
-    QStatusBar* StatusBar() const { return m_sbStatusBar; }
     QToolBar* ToolBar() const { return m_tbToolBar; }
     const MainWindowMenus& Menus() const { return m_menus; }
     const std::vector<QPushButton*>& SectionButtons() const { return m_sectionButtons; }
     QString StatusText() const;
     double SplitterLeft() const { return m_splitterLeft; }   // twips
     bool TreeHidden() const { return m_treeHidden; }
-    clsOSTNA& TrayIcon() { return *m_tray; }
     MainWindowLifecycle& Lifecycle() { return m_lifecycle; }
     CounterDevices& Devices() { return *m_counter; }
     frmMemo* ReminderWindow() const;

@@ -30,7 +30,6 @@ public:
     // The program ends: the window closes for good instead of hiding.
     void Unload();
 
-    ReminderEngine& Engine() { return m_engine; }
     QTimer* Timer() const { return m_tmrMemo; }
 
     // Commands of the buttons.

@@ -24,14 +24,11 @@ public:
     // An empty font name keeps the current font.
     void SetFont(int16_t nSize, bool bBold, bool bItalic, const QString& sFontName);
 
-    float PosX() const { return m_PosX; }
-    float PosY() const { return m_PosY; }
     float Height() const { return m_Height; }
     float Width() const { return m_Width; }
     float Top() const { return m_Top; }
     float Left() const { return m_Left; }
     int16_t Columns() const { return m_Columns; }
-    int16_t ColumnIndex() const { return m_ColumnIndex; }
     const std::shared_ptr<PrintTarget>& Target() const { return m_Target; }
 
 protected:

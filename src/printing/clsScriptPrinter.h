@@ -20,8 +20,6 @@ public:
                     int16_t Columns);
     void NextLabel();
     void EndLabels() { endDocument(); }
-    // Drops the document under way: nothing drawn since the last end reaches the printer.
-    void AbortLabels() { abortDocument(); }
 
 private:
     void InitPrinter();

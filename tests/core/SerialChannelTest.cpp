@@ -10,6 +10,47 @@
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <dlfcn.h>
+#include <map>
+#include <termios.h>
+
+namespace {
+// A line that keeps the settings it is given, as a serial port does, while a test listens: a
+// pseudo-terminal keeps no parity and no character size of its own (it answers eight bits and
+// no parity whatever it was told), and the serial layer sets one setting at a time over what
+// the line answers. The rest of the time the system's own calls answer.
+struct ListenedLines {
+    bool listening = false;
+    std::map<int, termios> kept;   // by descriptor
+};
+ListenedLines& lines()
+{
+    static ListenedLines l;
+    return l;
+}
+struct Listening {
+    Listening() { lines().listening = true; }
+    ~Listening() { lines().listening = false; }
+};
+}   // namespace
+
+extern "C" int tcsetattr(int fd, int when, const termios* line) noexcept
+{
+    using Set = int (*)(int, int, const termios*);
+    static const Set system = reinterpret_cast<Set>(::dlsym(RTLD_NEXT, "tcsetattr"));
+    if (lines().listening && line) lines().kept[fd] = *line;
+    return system(fd, when, line);
+}
+
+extern "C" int tcgetattr(int fd, termios* line) noexcept
+{
+    using Get = int (*)(int, termios*);
+    static const Get system = reinterpret_cast<Get>(::dlsym(RTLD_NEXT, "tcgetattr"));
+    const auto it = lines().kept.find(fd);
+    if (!lines().listening || !line || it == lines().kept.end()) return system(fd, line);
+    *line = it->second;
+    return 0;
+}
 
 namespace {
 
@@ -142,6 +183,45 @@ TEST_F(SerialChannelOnPty, OpensByPortNumberThroughTheSetting)
     channel->write("hello");
     EXPECT_EQ(pty.receive(5, 2000), QByteArray("hello"));
     setSettingsStore(nullptr);
+}
+
+// The line as the serial layer hands it to the system once the port is open: what the device
+// at the other end must read its bytes with, whatever text the settings keep.
+TEST_F(SerialChannelOnPty, TheLineIsOpenedWithTheSettingsText)
+{
+    struct Case {
+        const char* text;
+        speed_t speed;
+        tcflag_t size;
+        tcflag_t parity;   // of PARENB, PARODD and CMSPAR
+        bool twoStops;
+    };
+    const Case cases[] = {
+        {"9600,n,8,1", B9600, CS8, 0, false},
+        {"9600,e,7,2", B9600, CS7, PARENB, true},
+        {"19200,o,8,1", B19200, CS8, PARENB | PARODD, false},
+        {"1200,m,7,1", B1200, CS7, PARENB | PARODD | CMSPAR, false},
+        {"2400,s,7,1", B2400, CS7, PARENB | CMSPAR, false},
+        {"4800,e,6,1", B4800, CS6, PARENB, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        channel->setSettings(QString::fromLatin1(c.text));
+        lines().kept.clear();
+        {
+            const Listening listening;
+            channel->open();
+        }
+        ASSERT_EQ(lines().kept.size(), 1u) << "the port's own line, set";
+        const termios line = lines().kept.begin()->second;
+        EXPECT_EQ(::cfgetospeed(&line), c.speed);
+        EXPECT_EQ(::cfgetispeed(&line), c.speed);
+        EXPECT_EQ(line.c_cflag & CSIZE, c.size);
+        EXPECT_EQ(line.c_cflag & (PARENB | PARODD | CMSPAR), c.parity);
+        EXPECT_EQ((line.c_cflag & CSTOPB) != 0, c.twoStops);
+        channel->close();
+    }
+    lines().kept.clear();
 }
 
 // ---------------------------------------------------------------------------------------

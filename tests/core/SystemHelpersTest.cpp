@@ -10,11 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
-#include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace {
 
@@ -188,8 +185,6 @@ TEST(Folders, DataAndTemporaryFolders)
     EXPECT_EQ(GetWritableDataDir(true), data);
     EXPECT_FALSE(GetTempDir().endsWith(u'/'));
     EXPECT_TRUE(FileExists(GetTempDir(), FileAttr::Directory));
-    EXPECT_FALSE(IsWindowsVersion52());
-    EXPECT_FALSE(IsWindowsVersion6OrLater());
 }
 
 TEST(SystemFolders, TheTemporaryFolderAlwaysExists)
@@ -283,32 +278,6 @@ TEST(WaitSeconds, EndsOnTimeAcrossMidnight)
     WaitSeconds(0);   // returns at once
     EXPECT_EQ(clock->monotonicMs(), 2500);
     setAppClock(nullptr);
-}
-
-TEST(ShellAndWait, ReportsExitCodesAndFailures)
-{
-    for (bool blocking : {true, false}) {
-        QProcess p;
-        p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 7")});
-        EXPECT_EQ(ShellAndWait(p, blocking), 7) << blocking;
-
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) _exit(3);
-        EXPECT_EQ(ShellAndWait(child, blocking), 3) << blocking;
-
-        QProcess missing;
-        missing.start(QStringLiteral("/nonexistent/program"));
-        missing.waitForStarted();
-        EXPECT_THROW(ShellAndWait(missing, blocking), AppError) << blocking;
-
-        // Not a child of this program, or no process at all: nothing to wait for.
-        EXPECT_THROW(ShellAndWait(static_cast<int64_t>(getppid()), blocking), AppError) << blocking;
-        EXPECT_THROW(ShellAndWait(int64_t {0}, blocking), AppError) << blocking;
-    }
-    QProcess killed;
-    killed.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")});
-    EXPECT_EQ(ShellAndWait(killed, true), -1);
 }
 
 TEST(ShellOpen, DocumentsAndLinksGoThroughTheDialogServices)

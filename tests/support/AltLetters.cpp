@@ -139,7 +139,7 @@ void menuFaults(const QMenu& menu, QStringList& faults)
 
 QStringList altletters::Faults(QWidget& window)
 {
-    InstallKeyboardRules();
+    const InstalledKeyboardRules rules;
     QStringList faults;
     window.show();
     window.activateWindow();

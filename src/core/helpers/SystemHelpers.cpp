@@ -14,11 +14,8 @@
 #include <QThread>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
 #include <pwd.h>
 #include <sys/types.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #ifndef MV_VERSION_MAJOR
@@ -88,17 +85,6 @@ QString GetTempDir()
     return withoutTrailingSeparator(QDir::currentPath());
 }
 
-QString GetUserProfileDir() { return withoutTrailingSeparator(QDir::homePath()); }
-
-QString GetAllUsersProfileDir() { return QStringLiteral("/usr/local/share"); }
-
-QString GetAppDataDir()
-{
-    return withoutTrailingSeparator(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-}
-
-QString GetCommonProgramFilesDir() { return QString(); }
-
 QString DataFolderPath()
 {
     // Computed from the XDG folder directly so that it does not depend on whether a
@@ -157,66 +143,7 @@ bool SameFolder(const QString& a, const QString& b)
 
 bool PathHoldsNul(const QString& path) { return path.contains(QChar(0)); }
 
-bool IsWindowsVersion52() { return false; }
-bool IsWindowsVersion6OrLater() { return false; }
-
 // ---- Processes and documents -------------------------------------------------------------------
-
-namespace {
-[[noreturn]] void raiseWaitFailure(int64_t pid, int err)
-{
-    throw AppError(err, AppTitle(),
-                   QStringLiteral("Impossibile attendere il processo %1: %2")
-                       .arg(pid)
-                       .arg(QString::fromLocal8Bit(std::strerror(err))));
-}
-
-int32_t exitCodeOf(int status)
-{
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    return -1;
-}
-}
-
-int32_t ShellAndWait(int64_t processId, bool blocking)
-{
-    if (processId <= 0) raiseWaitFailure(processId, ESRCH);
-    const auto pid = static_cast<pid_t>(processId);
-    int status = 0;
-    for (;;) {
-        const pid_t r = waitpid(pid, &status, blocking ? 0 : WNOHANG);
-        if (r == pid) return exitCodeOf(status);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            raiseWaitFailure(processId, errno);
-        }
-        // Still running (only without blocking).
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        QThread::msleep(1);
-    }
-}
-
-int32_t ShellAndWait(QProcess& process, bool blocking)
-{
-    if (process.state() == QProcess::NotRunning && process.error() == QProcess::FailedToStart)
-        throw AppError(
-            ENOENT, AppTitle(),
-            QStringLiteral("Impossibile avviare il processo %1: %2").arg(process.program(), process.errorString()));
-    if (process.state() == QProcess::Starting && !process.waitForStarted(-1))
-        throw AppError(
-            ENOENT, AppTitle(),
-            QStringLiteral("Impossibile avviare il processo %1: %2").arg(process.program(), process.errorString()));
-    while (process.state() != QProcess::NotRunning) {
-        if (blocking) {
-            process.waitForFinished(-1);
-        } else {
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
-            process.waitForFinished(10);
-        }
-    }
-    if (process.exitStatus() == QProcess::CrashExit) return -1;
-    return process.exitCode();
-}
 
 bool ShellOpen(const QString& fileName, const QString&, const QString& parameters, const QString& directory, bool)
 {

@@ -8,7 +8,6 @@
 #include <cstdint>
 
 class QObject;
-class QProcess;
 
 // ---- Program identity --------------------------------------------------------------------
 QString AppTitle();   // "Mirtavolia": settings application name, error source
@@ -26,10 +25,6 @@ void WaitSeconds(float seconds);
 // ---- Folders ------------------------------------------------------------------------------
 // None of these ends with a separator.
 QString GetTempDir();   // $TMPDIR when it is a folder, else the system's temporary folder
-QString GetUserProfileDir();   // the home folder
-QString GetAllUsersProfileDir();   // the shared data folder of all users (may not exist)
-QString GetAppDataDir();   // the user's generic data folder
-QString GetCommonProgramFilesDir();   // no such folder here: empty
 // A folder the program may write its files to: the per-user data folder.
 QString GetWritableDataDir(bool forceSearch = false);
 // The per-user data folder (~/.local/share/Mirtavolia), created when missing.
@@ -57,17 +52,7 @@ bool SameFolder(const QString& a, const QString& b);
 // it is refused wherever it arrives.
 bool PathHoldsNul(const QString& path);
 
-// The classic version tests have no meaning here and answer false.
-bool IsWindowsVersion52();
-bool IsWindowsVersion6OrLater();
-
 // ---- Processes and documents --------------------------------------------------------------
-// Waits for a child process the caller started and returns its exit code. Blocking false
-// keeps the user interface running while it waits. A process that cannot be waited for
-// (not started, not a child of this program) raises AppError instead of answering 0; a
-// process killed by a signal answers -1.
-int32_t ShellAndWait(int64_t processId, bool blocking);
-int32_t ShellAndWait(QProcess& process, bool blocking);
 // Opens a document, folder or link (http, mailto) with its associated program. The
 // operation ("open", "runas") is accepted for compatibility: nothing is elevated here.
 bool ShellOpen(const QString& fileName, const QString& operation = QStringLiteral("open"),

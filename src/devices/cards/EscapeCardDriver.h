@@ -45,7 +45,6 @@ public:
 
     SerialChannel& Channel() { return *m_comm; }
     // The state the serial handler left.
-    QString LastStatus() const { return m_status; }
     bool LastStatusOk() const { return m_statusOk; }
 
 protected:

@@ -1,12 +1,5 @@
 #include "FiscalReceipt.h"
 
-void SendFiscalReceipt(itfFiscalPrinter& printer, int16_t decimals, const QList<FiscalRow>& rows)
-{
-    printer.NewSession(decimals);
-    for (const FiscalRow& row : rows) printer.SendData(row.price, row.quantity, row.description, row.department);
-    printer.EndSession();
-}
-
 QString ReceiptRetryQuestion()
 {
     return QStringLiteral("Lo scontrino non e' stato stampato correttamente...\r\rVuoi riprovare ?");

@@ -22,7 +22,6 @@ public:
     void SetParameters(const QVariantList& params) override;
 
     RchNucleoComponent& RCHComm() { return *m_comm; }
-    int PortNumber() const { return m_port; }
 
     // "Errore N.<code> (<CODE IN HEX>)", then two CRs and the message when there is one.
     static QString ErrorText(int32_t code, const QString& message);

@@ -24,8 +24,6 @@ public:
     // The register program has its own line settings.
     void SetParameters(const QVariantList&) override { }
 
-    SidDdeLink& Link() { return *m_link; }
-
     // The price as the register program reads it: "." before the decimals, no grouping, a
     // "0" before a leading point ("0.5"; "-.5" keeps its sign right before the point).
     static QString SidFormatPrice(Currency price);

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QVariantList>
 #include <cstdint>
-#include <optional>
 
 class SerialChannel;
 
@@ -45,10 +44,6 @@ public:
     // The serial line the driver talks on, for whoever must hear that it was lost; null for
     // a register reached through its maker's software.
     virtual SerialChannel* Line() { return nullptr; }
-
-    // For cleanup paths (another error is already on its way): voids the open receipt
-    // and never throws. Gives back what the void met, if it failed.
-    std::optional<AppError> CancelSessionQuietly() noexcept;
 };
 
 // The description of a driver failure: "Codice: <code>", then two CRs and the message

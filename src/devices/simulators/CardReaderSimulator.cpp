@@ -20,12 +20,6 @@ void CardReaderSimulator::setMute(bool mute)
     m_mute = mute;
 }
 
-void CardReaderSimulator::setCardPresent(bool present)
-{
-    std::lock_guard lock(m_mutex);
-    m_cardPresent = present;
-}
-
 void CardReaderSimulator::failNextOperations(int count, char status)
 {
     std::lock_guard lock(m_mutex);
@@ -52,12 +46,6 @@ std::optional<QString> CardReaderSimulator::track1Text() const
 {
     std::lock_guard lock(m_mutex);
     return decode(m_tracks[0], kTrack1);
-}
-
-int CardReaderSimulator::track1BitCount() const
-{
-    std::lock_guard lock(m_mutex);
-    return int(m_tracks[0].size());
 }
 
 void CardReaderSimulator::flipTrack1Bit(int index)
@@ -235,12 +223,9 @@ QByteArray CardReaderSimulator::handle(const QByteArray& command)
     case 'a': ++m_resets; return {};
     case ESC:   // the host's acknowledgement of a failed status
         return {};
-    case 'r':
-        if (!m_cardPresent) return {};
-        return textRead();
+    case 'r': return textRead();
     case 'm':
         if (!full) return status(kUnknownCommand);
-        if (!m_cardPresent) return {};
         return rawRead();
     case 'w':
         if (consumeFailure(failure)) return status(failure);

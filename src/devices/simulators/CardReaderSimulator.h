@@ -34,7 +34,6 @@ public:
 
     // --- The reader's behaviour.
     void setMute(bool mute);   // takes commands, never answers
-    void setCardPresent(bool present);   // without a card, reads are never answered
     // The next `count` reads, writes or erases fail with `status`, leaving the card alone
     // (a failing read still sends the tracks it read).
     void failNextOperations(int count, char status = kCardError);
@@ -46,7 +45,6 @@ public:
     bool writeTrack1Text(const QString& text);
     // The text of track 1 decoded with its checks; empty optional when it fails them.
     std::optional<QString> track1Text() const;
-    int track1BitCount() const;
     void flipTrack1Bit(int index);   // damages the card
     void truncateTrack1(int bitCount);   // a swipe that lost the rest of the track
 
@@ -83,7 +81,6 @@ private:
     const Model m_model;
     mutable std::mutex m_mutex;
     bool m_mute = false;
-    bool m_cardPresent = true;
     int m_failures = 0;
     char m_failureStatus = kCardError;
     Bits m_tracks[3];

@@ -40,7 +40,6 @@ PseudoTerminal::PseudoTerminal(const QString& linkFolder)
     if (::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) fail("grantpt/unlockpt");
     char name[128];
     if (::ptsname_r(m_master, name, sizeof name) != 0) fail("ptsname");
-    m_terminalPath = QString::fromLocal8Bit(name);
 
     m_device = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (m_device < 0) fail("open device side");
@@ -164,19 +163,6 @@ QByteArray PseudoTerminal::receiveUntil(char last, int timeoutMs)
 QByteArray PseudoTerminal::receiveFor(int timeoutMs)
 {
     return receiveWhile([](const QByteArray&) { return false; }, timeoutMs);
-}
-
-QByteArray PseudoTerminal::receiveUntilQuiet(int quietMs, int timeoutMs)
-{
-    const bool pump = onApplicationThread();
-    QByteArray got;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const int wait = int(std::min<qint64>(quietMs, timeoutMs - t.elapsed()));
-        if (!readSome(got, wait, pump) && !got.isEmpty()) break;
-    }
-    return got;
 }
 
 void PseudoTerminal::listen(Listener heard)

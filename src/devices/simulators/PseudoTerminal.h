@@ -32,7 +32,6 @@ public:
     // named after the path they open, and pseudo-terminal numbers are reused at once by
     // other processes, so opening /dev/pts/N itself could meet another process's lock.
     QString devicePath() const { return m_linkPath; }
-    QString terminalPath() const { return m_terminalPath; }   // the /dev/pts/N behind it
     int controllerFd() const { return m_master; }
 
     // The device sends bytes; false when they could not all be sent within the time. Any
@@ -50,7 +49,6 @@ public:
     QByteArray receive(qsizetype count, int timeoutMs);   // up to `count` bytes, stops early on time-out
     QByteArray receiveUntil(char last, int timeoutMs);   // through the first `last`, or what came by the time-out
     QByteArray receiveFor(int timeoutMs);   // everything within the time
-    QByteArray receiveUntilQuiet(int quietMs, int timeoutMs);   // until nothing came for `quietMs`
 
     // The line hangs up, as when the adapter of a serial device is pulled: this side closes,
     // and the port reads an end of file from then on. Serving stops; nothing more is sent or
@@ -80,7 +78,6 @@ private:
     std::unique_ptr<QTemporaryDir> m_ownFolder;
     int m_master = -1;
     int m_device = -1;   // our own hold on the device side
-    QString m_terminalPath;
     QString m_linkPath;
 
     std::mutex m_sendMutex;

@@ -33,7 +33,6 @@ public:
     // A register switched off reads nothing and answers nothing: what the program sends
     // meanwhile is lost. Switched on again it answers the next command.
     void setPowered(bool on);
-    bool powered() const { return m_powered; }
 
     // The line hangs up, as when the register's adapter is pulled: the program's port reads
     // an end of file from then on, and the register hears nothing more. Not from the

@@ -14,7 +14,6 @@
 class LibraryDocumentOperator final : public DocumentOperator {
 public:
     explicit LibraryDocumentOperator(QWidget* owner = nullptr) : m_owner(owner) { }
-    void setOwner(QWidget* owner) { m_owner = owner; }
 
     std::optional<qint64> pickRow(TableData& rows, const QStringList& columns) override;
     std::optional<qint64> editRow(TableData& rows) override;

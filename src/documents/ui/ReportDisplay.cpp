@@ -242,16 +242,6 @@ report::ReportLayout ColumnReportLayout(TableData& rows, const QStringList& fiel
     return report::buildTabularLayout(tabular);
 }
 
-void ShowDataReportWith(TableData& rows, const report::ReportLayout& layout, int mode, const QString& title)
-{
-    try {
-        runWith(rows, layout, mode, title);
-    } catch (const std::exception& ex) {
-        const auto* app = dynamic_cast<const AppError*>(&ex);
-        showFailure(app ? app->description : QString::fromUtf8(ex.what()));
-    }
-}
-
 void ShowDataReport(TableData& rows, int16_t& mode, QString& sectionKey)
 {
     SuspendedGuard guard(rows);   // whatever happens, Suspended ends as it began

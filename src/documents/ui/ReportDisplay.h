@@ -45,8 +45,6 @@ report::ReportLayout ColumnReportLayout(TableData& rows, const QStringList& fiel
 // whether to see the rows in the browser. Errors are shown as "Operazione fallita..." and
 // leave RecordSource.Suspended as it was.
 void ShowDataReport(TableData& rows, int16_t& mode, QString& sectionKey);
-// The same with a given layout.
-void ShowDataReportWith(TableData& rows, const report::ReportLayout& layout, int mode, const QString& title);
 
 // Runs a finished report in a mode: by default the print dialog, the preview window or the
 // export file dialog (report/ReportOutput.h). With the program's questions coming from a

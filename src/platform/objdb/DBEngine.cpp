@@ -306,8 +306,6 @@ void DBEngine::registerConnection()
     m_connectionRow = c.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
 }
 
-QString DBEngine::connectionsTable() const { return QStringLiteral("_objdb_connections"); }
-
 bool DBEngine::holdsUniqueIndex(const QString& name)
 {
     if (auto it = m_uniqueIndexes.constFind(name); it != m_uniqueIndexes.cend()) return *it;

@@ -117,7 +117,6 @@ public:
     // (FileLink); empty when it is not.
     QString attachedAs(const DBEngine& other) const { return m_attached.value(&other); }
     void forgetOidCache();
-    QString connectionsTable() const;
     // Whether the file holds the index of that storage name as a unique one, or only a plain
     // index in its place (stored rows repeat its key) or none: asked of the file once, until
     // the indexes are declared again.

@@ -168,9 +168,7 @@ public:
     virtual void OnSelectParent(TableData& td, TableData& candidates) { }
     virtual void OnSelect(TableData& td) { }
     virtual void OnSelectReference(TableData& candidates, const QVariant& unused, QString& referenceName) { }
-    virtual void OnNewReference(TableData& td, QVariant& a, QVariant& b) { }
     virtual void OnSetParent(TableData& td, QVariant& a) { }
-    virtual void OnMove(TableData& td) { }
 };
 
 // A table class declares its table and is its own event handler.

@@ -110,12 +110,6 @@ void JetParser::fail(const QString& what, int pos) const
                        .arg(m_sql));
 }
 
-bool JetParser::atClauseEnd() const
-{
-    const JetToken& t = peek();
-    return t.kind == JetToken::End || t.isSymbol(")") || t.isSymbol(";");
-}
-
 JetName JetParser::parseName()
 {
     const JetToken& t = peek();

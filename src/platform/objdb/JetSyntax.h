@@ -125,7 +125,6 @@ private:
     void expectEnd();
     [[noreturn]] void fail(const QString& what) const;
     [[noreturn]] void fail(const QString& what, int pos) const;
-    bool atClauseEnd() const;
     JetName parseName();
 
     std::unique_ptr<JetSelect> parseSelect();

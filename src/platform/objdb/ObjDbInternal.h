@@ -373,7 +373,6 @@ struct TableData::Impl {
     const objdb::OpScope* adding = nullptr;
     bool newListRow = false;
     bool lastRefused = false;
-    QString lastRefusal;
     QString selectedField;
 };
 

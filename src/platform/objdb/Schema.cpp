@@ -35,8 +35,6 @@ QString sqlType(Kind kind)
     }
 }
 
-bool isTextKind(Kind kind) { return kind == Kind::Text; }
-
 QString storedDateText(const QDateTime& t)
 {
     // Written for every date of every row stored: the digits put in place, without Qt's
@@ -464,14 +462,6 @@ const RefSchema* TableSchema::ref(const QString& n) const
 }
 
 QString TableSchema::quoted() const { return SqlConnection::quoteName(name); }
-
-QStringList TableSchema::dataColumns() const
-{
-    QStringList cols;
-    for (const auto& f : fields) cols << f.def.Name;
-    for (int i : singleRefs) cols << refs[size_t(i)].def.column();
-    return cols;
-}
 
 QJsonObject TableSchema::toJson() const
 {

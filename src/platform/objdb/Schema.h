@@ -19,7 +19,6 @@ namespace objdb {
 enum class Kind { Text, Integer, Boolean, Real, Currency, Date, DateTime };
 Kind kindOf(int typeCode);
 QString sqlType(Kind kind);   // the column type used for storage
-bool isTextKind(Kind kind);
 
 // Program value -> the value bound to a statement (Currency rounded to 4 decimals, dates as text).
 QVariant toStorage(Kind kind, const QVariant& value);
@@ -102,13 +101,10 @@ struct TableSchema {
     mutable std::array<NameHit, 32> fieldHits {};
     const FieldSchema* field(const QString& name) const;
     const RefSchema* ref(const QString& name) const;
-    const RefSchema* singleRef(int singleIndex) const { return &refs[size_t(singleRefs[size_t(singleIndex)])]; }
     bool isChild() const { return !identity.ParentTable.isEmpty(); }
     // The field by which rows of this table are typed and found (see TableObject::GetKeyField).
     const QString& keyField() const { return keyFieldName; }
     QString quoted() const;   // "name"
-    // Storage columns of the declared structure, in order: fields, then OID_<ref> of single references.
-    QStringList dataColumns() const;
     void buildLookup();
 
     QJsonObject toJson() const;

@@ -90,7 +90,6 @@ public:
     QVariant GetKey() const;   // the OID; Null when no current row
     QString GetKeyText() const;
     bool WasRefused() const;   // the last operation of this data set was refused
-    QString LastRefusal() const;
 
     // --- rows --------------------------------------------------------------------------
     // New row: raises OnNewRow, then applies the (field, value, field, value, ...) pairs,
@@ -234,10 +233,6 @@ public:
     // The archive delete of the current row (moved to another file): its owned lines go
     // with it, no row rule runs (a sale moved away gives no stock back).
     void DeleteRowWithoutRules();
-    // Format 2: HTML table of the shown fields (fieldOrder: comma list, empty for all).
-    [[nodiscard]] bool Export(int format, const QString& path, itfProgress* progress = nullptr,
-                              const QString& fieldOrder = QString());
-    QString ExportHtml(const QString& fieldOrder = QString());
 
     // --- refusals ---------------------------------------------------------------------
     // Refuses the change under way; the handler goes on, the library undoes the change.

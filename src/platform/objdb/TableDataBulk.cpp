@@ -8,12 +8,10 @@
 #include "ObjDbInternal.h"
 #include "SqlConnection.h"
 #include "TableObject.h"
-#include <QFile>
 #include <QSet>
 #include <QHash>
 #include <algorithm>
 #include <optional>
-#include "base/FileOps.h"
 
 using namespace objdb;
 
@@ -596,8 +594,6 @@ void deleteDeep(Database& db, DBEngine& engine, TableSchema& table, qint64 oid)
     c.execute(QStringLiteral("DELETE FROM %1 WHERE \"OID\" = ?").arg(table.quoted()), {oid});
 }
 
-QString htmlEscape(const QString& s) { return s.toHtmlEscaped(); }
-
 }   // namespace
 
 bool TableData::CopyRows(TableData& target, itfProgress* progress, bool copyRelated)
@@ -726,60 +722,4 @@ void TableData::DeleteRowWithoutRules()
     row.deleted = true;
     setCurrent(*d, nullptr);
     d->eof = true;
-}
-
-QString TableData::ExportHtml(const QString& fieldOrder)
-{
-    QStringList names;
-    QStringList captions;
-    if (!fieldOrder.trimmed().isEmpty()) {
-        for (const QString& n : fieldOrder.split(u',', Qt::SkipEmptyParts)) {
-            FieldInfo i = GetFieldInfo(n.trimmed());
-            names << i.Name;
-            captions << i.Caption;
-        }
-    } else {
-        for (const FieldInfo& i : GetFieldInfos())
-            if (i.Shown && i.TypeCode != -1) {
-                names << i.Name;
-                captions << i.Caption;
-            }
-    }
-    QString html
-        = QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head><body>\n"
-                         "<table border=\"1\">\n<tr>")
-              .arg(htmlEscape(GetTable()->Caption()));
-    for (const QString& c : captions) html += QStringLiteral("<th>") + htmlEscape(c) + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>\n");
-    auto rows = Clone();
-    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-        html += QStringLiteral("<tr>");
-        for (const QString& n : names)
-            html += QStringLiteral("<td>") + htmlEscape(rows->GetText(n)) + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>\n");
-    }
-    html += QStringLiteral("</table>\n</body></html>\n");
-    return html;
-}
-
-bool TableData::Export(int format, const QString& path, itfProgress* progress, const QString& fieldOrder)
-{
-    QString text;
-    if (format == 2) {
-        text = ExportHtml(fieldOrder);
-    } else {
-        // Tab-separated text with a header line.
-        QStringList names;
-        for (const FieldInfo& i : GetFieldInfos())
-            if (i.Shown && i.TypeCode != -1) names << i.Name;
-        text = names.join(u'\t') + u'\n';
-        auto rows = Clone();
-        for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext()) {
-            QStringList cells;
-            for (const QString& n : names) cells << rows->GetText(n);
-            text += cells.join(u'\t') + u'\n';
-        }
-    }
-    if (progress) progress->OnEnd(0, 0);
-    return fileOps().writeFile(path, text.toUtf8());
 }

@@ -147,7 +147,6 @@ void reportRefusal(TableData& td, const QString& message)
 {
     auto& d = DataSetAccess::impl(td);
     d.lastRefused = true;
-    d.lastRefusal = message;
     if (itfNotifyEvent* sink = d.db->Sink()) sink->OnRefusal(td.tableName(), message);
 }
 

@@ -236,7 +236,6 @@ bool TableData::DocumentFlag() const
 void TableData::SelectField(const QString& field) { d->selectedField = field; }
 
 bool TableData::WasRefused() const { return d->lastRefused; }
-QString TableData::LastRefusal() const { return d->lastRefusal; }
 
 // --- tables and conditions ----------------------------------------------------------------------
 

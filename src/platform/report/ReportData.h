@@ -25,10 +25,8 @@ public:
     MemoryDataSource() = default;
     explicit MemoryDataSource(QStringList columns) : m_columns(std::move(columns)) { }
 
-    void setColumns(const QStringList& columns) { m_columns = columns; }
     // A row shorter than the column list reads Null in the missing columns.
     void addRow(const QVariantList& values) { m_rows.append(values); }
-    void clearRows() { m_rows.clear(); }
 
     QStringList columns() const override { return m_columns; }
     int rowCount() const override { return static_cast<int>(m_rows.size()); }

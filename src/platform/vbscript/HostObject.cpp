@@ -18,8 +18,6 @@ void HostObject::property(const QString& name, Getter get, Setter set, int minAr
 
 void HostObject::setDefaultMember(const QString& name) { m_default = name.toLower(); }
 
-bool HostObject::hasMember(const QString& name) const { return find(name) != nullptr; }
-
 const HostObject::Member* HostObject::find(const QString& name) const
 {
     const QString key = name.isEmpty() ? m_default : name.toLower();

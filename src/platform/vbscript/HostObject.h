@@ -32,7 +32,6 @@ public:
     void property(const QString& name, Getter get, Setter set = {}, int minArgs = 0, int maxArgs = 0);
     // The member that obj(args) and obj-as-a-value reach.
     void setDefaultMember(const QString& name);
-    bool hasMember(const QString& name) const;
 
     QString typeName() const override { return m_typeName; }
     Variant get(const QString& name, const VariantList& args) override;

@@ -47,7 +47,6 @@ public:
     // Adds a field (names compare without regard to case); an existing name is replaced.
     std::shared_ptr<ScriptField> addField(const QString& name, const Variant& value = {});
     std::shared_ptr<ScriptField> field(const QString& name) const;   // null when missing
-    std::shared_ptr<ScriptField> fieldAt(int index) const { return m_fields.at(index); }
     int count() const { return static_cast<int>(m_fields.size()); }
     QStringList names() const;
     // The field's value; Empty when the record has no such field.

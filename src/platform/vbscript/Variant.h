@@ -114,7 +114,6 @@ public:
     bool isEmpty() const { return m_type == VType::Empty; }
     bool isNull() const { return m_type == VType::Null; }
     bool isObject() const { return m_type == VType::Object; }
-    bool isNothing() const { return m_type == VType::Object && !m_obj; }
     bool isArray() const { return m_type == VType::Array; }
     bool isString() const { return m_type == VType::String; }
     bool isMissing() const { return m_type == VType::Error && m_u.i == kParamNotFound; }

@@ -101,14 +101,20 @@ private:
 };
 }
 
-void InstallKeyboardRules()
+InstalledKeyboardRules::InstalledKeyboardRules()
 {
     auto* app = QCoreApplication::instance();
-    if (!app) return;
     static QPointer<QObject> installed;
-    if (installed) return;
-    installed = new AltLettersTypeNothing(app);
-    app->installEventFilter(installed);
-    auto* keeper = new KeysKeptByAWindow(app);
-    app->installEventFilter(keeper);
+    if (!app || installed) return;
+    m_altLetters = installed = new AltLettersTypeNothing(app);
+    app->installEventFilter(m_altLetters);
+    m_keysKept = new KeysKeptByAWindow(app);
+    app->installEventFilter(m_keysKept);
+}
+
+InstalledKeyboardRules::~InstalledKeyboardRules()
+{
+    // Gone with the application already when it ended first.
+    delete m_keysKept.data();
+    delete m_altLetters.data();
 }

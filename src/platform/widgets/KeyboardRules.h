@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 // The keyboard as a person at the counter finds it in every window of the program, whatever
 // the window and whether or not a window manager runs:
 //  - Alt with a letter is a command of the window: it presses the control whose caption has
@@ -10,5 +11,17 @@
 //    that had them before, else the main window), as a window manager gives them back. A bare
 //    screen has none, and no key would reach the program until a click.
 
-// Installs both rules on the application, once; the program's application object does it.
-void InstallKeyboardRules();
+// Both rules on the application for as long as this object lives: the program's application
+// object holds one for the whole run, a test for as long as it presses keys, so that the next
+// test finds the application as it was. While one lives, another adds nothing.
+class InstalledKeyboardRules {
+public:
+    InstalledKeyboardRules();
+    ~InstalledKeyboardRules();
+    InstalledKeyboardRules(const InstalledKeyboardRules&) = delete;
+    InstalledKeyboardRules& operator=(const InstalledKeyboardRules&) = delete;
+
+private:
+    QPointer<QObject> m_altLetters;
+    QPointer<QObject> m_keysKept;
+};

@@ -267,6 +267,17 @@ TEST_F(CardDialog, AWriteIsRefusedBeforeTheDialogWhenItCannotHappen)
     }
 }
 
+// The level a write asks for is the least an operator needs: one exactly there writes.
+TEST_F(CardDialog, AnOperatorAtTheRequiredLevelWritesTheCard)
+{
+    CardReaderSimulator& card = reader(CardReaderSimulator::Model::MSR106, MagneticDevType::MSR106);
+    g_objDatabase = std::make_shared<Database>(nullptr, QStringLiteral("Negozio"), nullptr);
+    g_objDatabase->SetAccessLevel(5);
+    EXPECT_TRUE(dialog->WriteCode(nullptr, QStringLiteral("1234"), QStringLiteral("CL"), QString(), false, 5));
+    EXPECT_EQ(card.track1Text(), QStringLiteral("CL1234"));
+    EXPECT_FALSE(ui->prompts().contains(QStringLiteral("Utente non abilitato.")));
+}
+
 TEST_F(CardDialog, AReaderThatCannotStartIsReportedAndTheDialogCloses)
 {
     reader(CardReaderSimulator::Model::MSR106, MagneticDevType::MSR206HLLow).setMute(true);

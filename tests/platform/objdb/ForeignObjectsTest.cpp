@@ -234,6 +234,28 @@ TEST(ForeignObjects, AFileHoldingCodeIsRefusedBeforeAnyOfItRuns)
     }
 }
 
+// A statement that reaches the library's connection (a filter gone wrong, a script's query)
+// cannot write code into the file by editing its list of objects by hand.
+TEST(ForeignObjects, NoStatementOnTheLibrarysConnectionWritesTheObjectListByHand)
+{
+    const QString path = shop(QStringLiteral("object-list-by-hand"));
+    const char* objects = "SELECT group_concat(type || ':' || name || ':' || ifnull(sql, ''), '|') FROM sqlite_master";
+    const QString before = raw(path, objects);
+    {
+        Shop s(path);
+        SqlConnection& sql = s.engine->sql();
+        sql.execScript(QStringLiteral("PRAGMA writable_schema=ON"));
+        EXPECT_THROW(sql.execScript(QStringLiteral("INSERT INTO sqlite_master (type, name, tbl_name, rootpage, sql) "
+                                                   "VALUES ('view', 'Infinita', 'Infinita', 0, "
+                                                   "'CREATE VIEW Infinita AS SELECT 1')")),
+                     AppError);
+        EXPECT_THROW(sql.execScript(QStringLiteral("UPDATE sqlite_master SET sql = 'CREATE TABLE Cliente (x)' "
+                                                   "WHERE name = 'Cliente'")),
+                     AppError);
+    }
+    EXPECT_EQ(raw(path, objects), before);
+}
+
 // A trigger a program that died left in its log, not yet in the file, is seen all the same;
 // the refused file keeps its log as it came.
 TEST(ForeignObjects, ATriggerStillInTheLogIsSeenAndTheLogStays)

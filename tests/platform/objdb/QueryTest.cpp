@@ -5,7 +5,6 @@
 #include "base/Currency.h"
 #include "objdb/TableObject.h"
 #include "objdb/SqlConnection.h"
-#include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <csignal>
@@ -360,27 +359,6 @@ TEST(ObjDbQuery, JoinedConditionsKeepTheirOwnAlternatives)
     EXPECT_EQ(lines->Aggregate("Quantita", 0).toDouble(), 10.0);
 }
 
-// Every text of an exported table is the text it shows: a tag, an ampersand or a quote in
-// a row is written escaped, never as markup of the page.
-TEST(ObjDbQuery, TheHtmlExportEscapesTheRowsTexts)
-{
-    trace() = Trace();
-    QueryShop q;
-    q.s.select("Articolo")
-        ->AddRow({"Codice", "<i>", "Descrizione", "Caffè <b>forte</b> & \"dolce\"", "Prezzo", 4.0, "Scorta", 1.0});
-    auto a = q.s.select("Articolo", "Prezzo = 4");
-    const QString path = newDatabasePath("export") + ".htm";
-    ASSERT_TRUE(a->Export(2, path, nullptr, "Codice,Descrizione"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString html = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(
-        html.contains("<tr><td>&lt;i&gt;</td><td>Caffè &lt;b&gt;forte&lt;/b&gt; &amp; &quot;dolce&quot;</td></tr>"))
-        << html.toStdString();
-    EXPECT_FALSE(html.contains("<b>")) << html.toStdString();
-    EXPECT_FALSE(html.contains("<i>")) << html.toStdString();
-}
-
 // Another program deletes and adds rows all along while a sorted view is read to its end,
 // again and again: a page read meanwhile is read whole, and the reading never stops before
 // the last rows, which nobody touches.
@@ -592,8 +570,4 @@ TEST(ObjDbQuery, FieldInformationFollowsTheAccessLevel)
     EXPECT_EQ(a->GetFieldInfo("Prezzo").DisplayFormat, "#,##0.00##");
     auto lines = q.s.select("Riga");
     EXPECT_FALSE(lines->GetFieldInfo("Progressivo").Editable) << "kept by the program";
-    const QString html = a->ExportHtml("Codice,Descrizione");
-    EXPECT_TRUE(html.contains("<th>Codice</th><th>Descrizione</th>"));
-    EXPECT_TRUE(html.contains("<td>O&#x27;Brien</td>") || html.contains("<td>O'Brien</td>"));
-    EXPECT_TRUE(html.contains("<td>Pàne integrale</td>"));
 }

@@ -54,7 +54,7 @@ public:
 
 class KeyboardRules : public ::testing::Test {
 protected:
-    void SetUp() override { InstallKeyboardRules(); }
+    const InstalledKeyboardRules rules;
 
     // The window itself has the keys: a dialog only counts as active with its owner, for
     // some styles, while the keys are still on the owner.
@@ -71,7 +71,7 @@ protected:
 }   // namespace
 
 // Each box with the keys: Alt and an underlined letter press that button, any other Alt letter
-// does nothing, and no box takes the letter as typed.
+// (with Shift or without) does nothing, and no box takes the letter as typed.
 TEST_F(KeyboardRules, AnAltLetterPressesItsButtonAndTypesIntoNoBox)
 {
     ListWindow window;
@@ -86,6 +86,9 @@ TEST_F(KeyboardRules, AnAltLetterPressesItsButtonAndTypesIntoNoBox)
         QWidget* focus = QApplication::focusWidget();
         ASSERT_TRUE(focus);
         QTest::keyClick(focus, 'g', Qt::AltModifier);
+        EXPECT_EQ(window.contents(), before);
+        // Shift held too, the letter comes as a capital: still no box takes it.
+        QTest::keyClick(focus, 'G', Qt::AltModifier | Qt::ShiftModifier);
         EXPECT_EQ(window.contents(), before);
         EXPECT_EQ(added.count() + removed.count(), 0);
 

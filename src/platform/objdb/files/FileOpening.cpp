@@ -18,12 +18,6 @@ const QString kSharedKey = QStringLiteral("Multiutente");
 // How long turning a file from the write-ahead log to the journal waits for the file alone.
 constexpr int kAloneWaitMs = 2000;
 
-std::function<bool(const QString&)>& networkCheck()
-{
-    static std::function<bool(const QString&)> check;
-    return check;
-}
-
 QString nearestExisting(QString folder)
 {
     for (;;) {
@@ -128,7 +122,6 @@ int BusyWaitFor(FileAccess access) { return access == FileAccess::Shared ? 30000
 
 bool IsNetworkFolder(const QString& folder)
 {
-    if (networkCheck()) return networkCheck()(folder);
     if (folder.startsWith(QStringLiteral("//")) || folder.startsWith(QStringLiteral("\\\\"))) return true;
     const QStorageInfo info(nearestExisting(QDir::cleanPath(QFileInfo(folder).absoluteFilePath())));
     if (!info.isValid()) return false;
@@ -138,8 +131,6 @@ bool IsNetworkFolder(const QString& folder)
     }
     return false;
 }
-
-void SetNetworkFolderCheck(std::function<bool(const QString& folder)> check) { networkCheck() = std::move(check); }
 
 bool MarkedShared(SqlConnection& c)
 {

@@ -57,8 +57,6 @@ void RefuseForeignObjects(SqlConnection& c, bool readOnly, const DeclaredIndexes
 
 // A folder on a network file system (NFS, SMB/CIFS, SSHFS and the like), or a path of one.
 bool IsNetworkFolder(const QString& folder);
-// Tests stand a folder on another computer; null restores the file systems' own answer.
-void SetNetworkFolderCheck(std::function<bool(const QString& folder)> check);
 
 // Whether the file says a program opened it in "Multiutente"; set when such a program first
 // writes it, cleared when the operator says no other computer uses it any more.

@@ -88,7 +88,6 @@ public:
     void Locate(qint64 oid);
 
     bool CountFinal() const { return m_countFinal; }
-    quint64 Generation() const { return m_generation; }
     bool HasPendingWork() const { return m_pending.has_value() || m_locate.has_value() || m_countPending; }
 
     // QAbstractTableModel

@@ -5,7 +5,6 @@
 #include "FilterEditor.h"
 #include "HtmlTableExport.h"
 #include "objdb/Notify.h"
-#include "ObjDataGrid.h"
 #include "PickRowDialog.h"
 #include "RowEditor.h"
 #include "objdb/TableData.h"
@@ -74,12 +73,6 @@ bool DataView::Export(itfProgress* progress)
         return false;
     }
     return true;
-}
-
-void DataView::BindGrid(ObjDataGrid& grid, std::shared_ptr<GridLayout> layout, const QStringList& hiddenColumns)
-{
-    grid.BindLayout(std::move(layout), hiddenColumns);
-    grid.SetDataSet(&m_data);
 }
 
 // --- LibraryApplication ------------------------------------------------------------------------------------------

@@ -17,7 +17,6 @@
 #include <vector>
 
 class Database;
-class ObjDataGrid;
 class QWidget;
 class TableData;
 class itfProgress;
@@ -50,20 +49,11 @@ public:
     // list); with order true each field may be descending ("Campo DESC"): the order editor.
     // The chosen list, or nothing when cancelled.
     std::optional<QString> EditFieldList(const QString& fields, const QString& caption, bool order = false);
-    std::optional<QString> ChooseFieldSequence(const QString& sequence,
-                                               const QString& title
-                                               = QStringLiteral("Sequenza di Visualizzazione Campi"))
-    {
-        return EditFieldList(sequence, title, false);
-    }
 
     // Writes every row as an HTML table of the columns a grid shows of the data set
     // (ExportHtmlTable), in the file the operator chooses (offered: "TableData.htm" in the
     // export folder). False when cancelled or failed.
     bool Export(itfProgress* progress = nullptr);
-
-    // Binds a grid to the data set with a layout and the columns hidden for this binding.
-    void BindGrid(ObjDataGrid& grid, std::shared_ptr<GridLayout> layout, const QStringList& hiddenColumns = {});
 
 private:
     LibraryApplication& m_app;
@@ -71,18 +61,12 @@ private:
     QPointer<QWidget> m_owner;
     QString m_caption;
 };
-using DataDialog = DataView;
 
 class LibraryApplication {
 public:
     static LibraryApplication& Instance();
 
     std::unique_ptr<DataView> OpenView(TableData& data, QWidget* owner = nullptr, const QString& caption = QString());
-    std::unique_ptr<DataView> GetDataDialog(TableData& data, QWidget* owner = nullptr,
-                                            const QString& caption = QString())
-    {
-        return OpenView(data, owner, caption);
-    }
 
     // The pick list over the rows of `table` meeting `condition` (Jet SQL; empty: all): the
     // picked key, or nothing when cancelled or when the table is unknown.

@@ -384,17 +384,6 @@ std::vector<qint64> ObjDataGrid::SelectedBookmarks() const
     return out;
 }
 
-void ObjDataGrid::RemoveSelected(int index)
-{
-    const auto selected = SelectedBookmarks();
-    if (index < 0 || index >= int(selected.size())) return;
-    const qint64 oid = selected[size_t(index)];
-    m_restoreSelected.erase(oid);
-    if (auto row = m_model->LoadedRowOf(oid))
-        m_view->selectionModel()->select(m_model->index(*row, 0),
-                                         QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-}
-
 void ObjDataGrid::ClearSelection()
 {
     m_restoreSelected.clear();

@@ -45,8 +45,6 @@ public:
     // on the selected rows never reaches a row chosen before it.
     void SetBookmark(qint64 oid);
     std::vector<qint64> SelectedBookmarks() const;   // selected rows read so far, in row order
-    int SelectedCount() const { return int(SelectedBookmarks().size()); }
-    void RemoveSelected(int index);   // unselects the index-th selected bookmark
     void ClearSelection();
     int CurrentRow() const;   // -1 when none
 
@@ -63,7 +61,6 @@ public:
     // The caller's layout for this grid, with columns hidden for this binding only.
     void BindLayout(std::shared_ptr<GridLayout> layout, const QStringList& hiddenColumns = {});
     GridLayout* Layout() const { return m_layout.get(); }
-    std::shared_ptr<GridLayout> SharedLayout() const { return m_layout; }
     // Sequence, widths and hidden columns back to none; the columns are laid out again.
     void ResetColumns();
     // Every field until the next attach or binding; the stored sequence is unchanged.
@@ -77,8 +74,7 @@ public:
     // --- switches set at each attach by the main window ---------------------------------------
     bool RowCommands() const { return m_rowCommands; }   // open, add and delete rows from the grid
     void SetRowCommands(bool on) { m_rowCommands = on; }
-    bool MultipleSelection() const { return m_multiSelect; }   // several rows may be selected
-    void SetMultipleSelection(bool on);
+    void SetMultipleSelection(bool on);   // several rows may be selected
 
     QTableView* View() const { return m_view; }
     LazyTableModel* Model() const { return m_model; }

@@ -22,9 +22,8 @@
 
 namespace {
 struct AltLettersFixture : ::testing::Test {
+    const InstalledKeyboardRules rules;
     std::unique_ptr<WidgetShop> shop = std::make_unique<WidgetShop>(1);
-
-    AltLettersFixture() { InstallKeyboardRules(); }
 
     std::unique_ptr<TableData> article(qint64 oid)
     {

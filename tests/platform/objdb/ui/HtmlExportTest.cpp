@@ -101,4 +101,36 @@ TEST(HtmlTableExport, AFieldOrderChoosesAmongTheGridsColumns)
     EXPECT_EQ(all[2501], QStringLiteral("<tr><td>P01</td></tr>"));
 }
 
+// A sale's lines carry their article's fields: the page shows them only where named, and a
+// field the operator may not see (the purchase price below level 1) not even then.
+TEST(HtmlTableExport, ALinesPageShowsItsParentsFieldsOnlyNamedAndAllowed)
+{
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        WidgetShop shop(level);
+        const qint64 bread = shop.builder().addArticle({.code = QStringLiteral("P01"),
+                                                        .description = QStringLiteral("Pane"),
+                                                        .price = money("1.50"),
+                                                        .purchasePrice = money("0.75")});
+        const qint64 sale = shop.newSale();
+        shop.addLine(sale, bread, 3);
+        auto sales = shop.select(QStringLiteral("Vendite"), QStringLiteral("OID = %1").arg(sale));
+        sales->MoveFirst();
+        auto lines = sales->GetReference(QStringLiteral("Articoli"));
+
+        const QStringList page = tableLines(HtmlExportPage(*lines, QString()));
+        EXPECT_EQ(page, gridLines(*lines));
+        ASSERT_EQ(page.size(), 2);
+        EXPECT_FALSE(page[0].contains(QStringLiteral("<th>Descrizione</th>"))) << page[0].toStdString();
+
+        QStringList named {QStringLiteral("Descrizione"), QStringLiteral("ValoreScarico")};
+        if (level == 1) named.insert(1, QStringLiteral("PrezzoAcquisto"));
+        EXPECT_EQ(HtmlExportFields(*lines, QStringLiteral("Descrizione,PrezzoAcquisto,ValoreScarico")), named);
+        const QString chosen = HtmlExportPage(*lines, QStringLiteral("Descrizione,PrezzoAcquisto,ValoreScarico"));
+        EXPECT_TRUE(chosen.contains(QStringLiteral("<td>Pane</td>"))) << chosen.toStdString();
+        EXPECT_EQ(chosen.contains(QStringLiteral("0,75")) || chosen.contains(QStringLiteral("0.75")), level == 1)
+            << chosen.toStdString();
+    }
+}
+
 }   // namespace
