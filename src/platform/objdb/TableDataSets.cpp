@@ -443,7 +443,7 @@ private:
         const bool keepsAll = keepsEveryRow(m_dstDb, t);
         for (const IndexSchema& ix : t.indexes) {
             if (!ix.unique) continue;
-            QStringList equal, known, repeated;
+            QStringList equal, known, keyOfCopy, keyOfOther, knownOfOther;
             bool usable = true;
             for (const QString& col : ix.columns) {
                 const auto it = std::find_if(cols.begin(), cols.end(), [&](const QString& c) {
@@ -457,7 +457,9 @@ private:
                 // SQLite lets rows share a unique key that holds a Null: no such row meets the index.
                 known << v + QStringLiteral(" IS NOT NULL");
                 equal << QStringLiteral("d.") + q(*it) + QStringLiteral(" = ") + v;
-                repeated << value(t, *it, QStringLiteral("s2")) + QStringLiteral(" = ") + v;
+                keyOfCopy << v;
+                keyOfOther << value(t, *it, QStringLiteral("s2"));
+                knownOfOther << keyOfOther.back() + QStringLiteral(" IS NOT NULL");
             }
             if (!usable || equal.isEmpty()) continue;
             // The rows the copy writes: those it replaces, and those the destination lacks.
@@ -474,15 +476,18 @@ private:
             if (keepsAll) {
                 noteTaken(t, ix, QStringLiteral("SELECT s.\"OID\", d.\"OID\" ") + matching);
                 // Rows of the copy that share the key among themselves: a file that already
-                // holds it twice (the other row would take the first one's place).
+                // holds it twice (the other row would take the first one's place). The keys
+                // held twice are gathered once, so a month of lines costs a sort, not a
+                // search of every copied row for each one.
+                const QString comma = QStringLiteral(", ");
                 noteTaken(t, ix,
                           QStringLiteral("SELECT s.\"OID\", 0 FROM %1 r CROSS JOIN %2.%3 s ON s.\"OID\" = r.oid "
-                                         "WHERE %4 AND %5 AND EXISTS (SELECT 1 FROM %1 r2 CROSS JOIN %2.%3 s2 "
-                                         "ON s2.\"OID\" = r2.oid WHERE s2.\"OID\" <> s.\"OID\" AND %6 AND %7)")
+                                         "WHERE %4 AND %5 AND (%6) IN (SELECT %7 FROM %1 r2 CROSS JOIN %2.%3 s2 "
+                                         "ON s2.\"OID\" = r2.oid WHERE %8 AND %9 GROUP BY %7 HAVING count(*) > 1)")
                               .arg(reached, m_alias, t.quoted(), known.join(QStringLiteral(" AND ")),
-                                   written(QStringLiteral("r"), QStringLiteral("s")),
-                                   written(QStringLiteral("r2"), QStringLiteral("s2")),
-                                   repeated.join(QStringLiteral(" AND "))));
+                                   written(QStringLiteral("r"), QStringLiteral("s")), keyOfCopy.join(comma),
+                                   keyOfOther.join(comma), knownOfOther.join(QStringLiteral(" AND ")),
+                                   written(QStringLiteral("r2"), QStringLiteral("s2"))));
             }
             m_c.execute(
                 QStringLiteral("INSERT OR IGNORE INTO %1 (tbl, src, dst) SELECT ?, s.\"OID\", d.\"OID\" ").arg(m_map)
