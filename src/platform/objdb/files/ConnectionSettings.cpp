@@ -1,4 +1,6 @@
 #include "ConnectionSettings.h"
+#include "objdb/ObjDbError.h"
+#include <QFile>
 #include <sqlite3.h>
 #include <string>
 
@@ -51,6 +53,23 @@ void GuardConnection(sqlite3* db)
     if (!db) return;
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
+sqlite3* OpenGuardedConnection(const QString& path, int flags)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        throw objdb::error(
+            SqlFailed, QStringLiteral("Archivio"),
+            QStringLiteral("Impossibile aprire il database < %1 >: %2").arg(path, storageErrorText(rc, message)));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    GuardConnection(db);
+    sqlite3_busy_timeout(db, 30000);
+    return db;
 }
 
 }   // namespace objdb

@@ -2,6 +2,7 @@
 // The settings every connection of the library opens a database file with: the journal, the
 // page cache, the memory map. One place, so that anything measured beside the library (a
 // plain SQLite reference doing the same work) can open its file exactly as the library does.
+#include <QString>
 #include <cstdint>
 
 struct sqlite3;
@@ -33,5 +34,10 @@ bool ApplyConnectionSettings(sqlite3* db, bool mayWrite, bool rollbackJournal);
 // The library still refuses a file holding code it did not write (ForeignObjects.h): this
 // only bounds what such a file could do before it is looked at.
 void GuardConnection(sqlite3* db);
+
+// A connection of the library's own on a file (not through the engine), guarded as above,
+// with extended result codes and the shared file's wait; throws, naming the file, when SQLite
+// cannot open it. The caller closes it.
+sqlite3* OpenGuardedConnection(const QString& path, int flags);
 
 }   // namespace objdb

@@ -485,21 +485,7 @@ std::vector<SchemaRow> foreignRows(sqlite3* db, const DeclaredIndexes& declared)
 // One SQLite connection on a file, guarded, closed on every road out.
 class File {
 public:
-    File(const QString& path, int flags)
-    {
-        const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw objdb::error(
-                SqlFailed, kSource,
-                QStringLiteral("Impossibile aprire il database < %1 >: %2").arg(path, storageErrorText(rc, message)));
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        GuardConnection(m_db);
-        sqlite3_busy_timeout(m_db, 30000);
-    }
+    File(const QString& path, int flags) : m_db(OpenGuardedConnection(path, flags)) { }
     ~File() { sqlite3_close_v2(m_db); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;

@@ -34,21 +34,9 @@ QString columnText(sqlite3_stmt* st, int col)
 // One SQLite connection, guarded, closed on every road out; its failures in the operator's words.
 class Connection {
 public:
-    Connection(const QString& path, int flags) : m_path(path)
+    Connection(const QString& path, int flags)
+        : m_path(path), m_db(OpenGuardedConnection(path, flags | SQLITE_OPEN_NOMUTEX))
     {
-        const int rc
-            = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-            sqlite3_close_v2(m_db);
-            m_db = nullptr;
-            throw objdb::error(
-                SqlFailed, kSource,
-                QStringLiteral("Impossibile aprire il database < %1 >: %2").arg(path, storageErrorText(rc, message)));
-        }
-        sqlite3_extended_result_codes(m_db, 1);
-        GuardConnection(m_db);
-        sqlite3_busy_timeout(m_db, 30000);
         sqlite3_exec(m_db, "PRAGMA cell_size_check=ON", nullptr, nullptr, nullptr);
     }
     ~Connection() { sqlite3_close_v2(m_db); }
