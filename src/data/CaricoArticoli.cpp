@@ -36,6 +36,11 @@ const QString kAmount = QStringLiteral("ImportoCarico");
 const QString kPrice = QStringLiteral("PrezzoAcquisto");
 const QString kStock = QStringLiteral("ValoreScorta");
 const QString kAverage = QStringLiteral("PrezzoAcquistoMedio");
+const QString kMeasure = QStringLiteral("ValoreMisura");
+
+// Every field the line or its article changes is heard here: the two that move the stock are
+// told apart by a comparison each, not by reading a list.
+bool movesQuantityOrPrice(const QString& field) { return field == kQuantity || field == kPrice; }
 
 double number(const TableData& td, const QString& field) { return td.GetFieldValue(field).toDouble(); }
 
@@ -82,17 +87,20 @@ void CaricoArticoli::OnBeforeUpdateField(TableData& td, QString& fieldName)
 {
     rememberCounted(td);
     // The old quantity leaves the stock.
-    if (isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto") && movesStock(td)) moveStock(td, -1);
+    if (movesQuantityOrPrice(fieldName) && movesStock(td)) moveStock(td, -1);
 }
 
 void CaricoArticoli::OnUpdateField(TableData& td, QString& fieldName)
 {
     // Heard for every field the line or its article changes: the name first, the values after.
-    const bool quantityOrPrice = isOneOf(fieldName, "ValoreCarico,PrezzoAcquisto");
-    if (!quantityOrPrice && fieldName != QLatin1String("ValoreMisura")) return;
-    if (!movesStock(td)) return;
-    if (!td.IsFieldNull(QStringLiteral("ValoreMisura"))) {
-        const Currency amount = td.GetCurrencyValue(kPrice).times(number(td, kQuantity));
+    const bool quantityOrPrice = movesQuantityOrPrice(fieldName);
+    if (!quantityOrPrice && fieldName != kMeasure) return;
+    const Currency price = td.GetCurrencyValue(kPrice);
+    const QVariant quantity = td.GetValue(kQuantity);
+    // As movesStock: a line counts only while its article has a purchase price.
+    if (!(price > Currency()) || !quantity.isValid() || quantity.isNull()) return;
+    if (!td.IsFieldNull(kMeasure)) {
+        const Currency amount = price.times(quantity.toDouble());
         td.SetValue(kAmount, QVariant::fromValue(td.GetDatabase()->ConvertAmount(amount, false, 1.0)));
     }
     // The new quantity enters the stock.
@@ -116,15 +124,15 @@ void CaricoArticoli::OnUpdateRow(TableData& td)
     if (!td.IsNewRow() && !td.IsChanged()) return;
 
     const qint64 article = td.GetParentKey().toLongLong();
-    if (before && before->article == article && before->quantity == number(td, kQuantity)
-        && before->amount == td.GetCurrencyValue(kAmount))
+    const double quantity = number(td, kQuantity);
+    const Currency amount = td.GetCurrencyValue(kAmount);
+    if (before && before->article == article && before->quantity == quantity && before->amount == amount)
         return;   // saved again with the same share
     // A line moved to another article counts there as a new load; the article it left keeps
     // its average, as after a deleted line.
     if (before && before->article != article) before.reset();
     if (!article) return;
 
-    const double quantity = number(td, kQuantity);
     const double stock = number(td, kStock);
     const double without = stock - quantity;   // the stock without this line
     const Currency average = td.GetCurrencyValue(kAverage);
@@ -139,14 +147,13 @@ void CaricoArticoli::OnUpdateRow(TableData& td)
     // The stock's value at the average, less what the line brought at its last save, plus
     // what it brings now, over the new stock.
     if (wasCounted) {
-        const Currency value
-            = average.times(without + before->quantity) - before->amount + td.GetCurrencyValue(kAmount);
+        const Currency value = average.times(without + before->quantity) - before->amount + amount;
         if (value >= Currency()) {
             storeAverage(td, value.dividedBy(stock));
             return;
         }
     }
-    const Currency value = average.times(without) + td.GetCurrencyValue(kAmount);
+    const Currency value = average.times(without) + amount;
     storeAverage(td, value.dividedBy(stock));
 }
 

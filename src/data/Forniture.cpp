@@ -67,12 +67,12 @@ void Forniture::OnBeforeUpdateReference(TableData& td, TableData* row, QString& 
 
 void Forniture::OnUpdateReference(TableData& td, TableData* row, QString& referenceName, QVariant&, QVariant&)
 {
-    if (referenceName != QStringLiteral("Articoli")) return;
-    const QString total = QStringLiteral("ImportoAcquisto");
+    // Heard for every line the supply gains or loses (a line of a delivery's import among them).
+    static const QString lines = QStringLiteral("Articoli"), total = QStringLiteral("ImportoAcquisto"),
+                         amount = QStringLiteral("ImportoCarico");
+    if (referenceName != lines) return;
     if (row)
-        td.SetValue(
-            total,
-            QVariant::fromValue(td.GetCurrencyValue(total) + row->GetCurrencyValue(QStringLiteral("ImportoCarico"))));
+        td.SetValue(total, QVariant::fromValue(td.GetCurrencyValue(total) + row->GetCurrencyValue(amount)));
     else
-        td.SetValue(total, td.GetReference(QStringLiteral("Articoli"))->Aggregate(QStringLiteral("ImportoCarico"), 0));
+        td.SetValue(total, td.GetReference(lines)->Aggregate(amount, 0));
 }

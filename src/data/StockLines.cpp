@@ -48,7 +48,8 @@ bool isOneOf(const QString& field, const char* commaList)
     for (const char* p = commaList; *p;) {
         const char* end = p;
         while (*end && *end != ',') ++end;
-        if (end - p == size && size > 0 && field == QLatin1String(p, end)) return true;
+        if (end - p == size && size > 0 && field.front().unicode() == uchar(*p) && field == QLatin1String(p, end))
+            return true;
         p = *end ? end + 1 : end;
     }
     return false;

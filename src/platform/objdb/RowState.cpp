@@ -551,6 +551,7 @@ void writeRow(Database& db, const RowPtr& rowPtr)
             // the same few fields of an article on every line.
             QByteArray changed(qsizetype(1 + t.fields.size() + t.singleRefs.size()), '0');
             QVariantList vals;
+            vals.reserve(qsizetype(2 + t.fields.size() + t.singleRefs.size()));
             if (row.parentChanged) {
                 changed[0] = '1';
                 vals << (row.parentOid ? QVariant(row.parentOid) : QVariant());

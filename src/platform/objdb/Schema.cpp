@@ -307,9 +307,13 @@ QVariant coerce(Kind kind, const QVariant& v, const QString& field)
     case Kind::Date:
     case Kind::DateTime: {
         if (t == QMetaType::QDateTime) {
-            QDateTime d = v.toDateTime();
-            // Stored to the second, like every date of the file.
-            return QVariant(QDateTime(d.date(), QTime(d.time().hour(), d.time().minute(), d.time().second())));
+            const QDateTime d = v.toDateTime();
+            // Stored to the second, like every date of the file. A local time already whole
+            // (every date read from the file, every clock of the tests) is kept as it is:
+            // making it again costs a look at the time zone.
+            const QTime time = d.time();
+            if (time.msec() == 0 && d.timeSpec() == Qt::LocalTime && d.isValid()) return v;
+            return QVariant(QDateTime(d.date(), QTime(time.hour(), time.minute(), time.second())));
         }
         if (t == QMetaType::QDate) return QVariant(QDateTime(v.toDate(), QTime(0, 0)));
         if (isText) {

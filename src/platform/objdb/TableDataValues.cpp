@@ -159,7 +159,11 @@ Currency TableData::GetCurrencyValue(const QString& field, bool converted) const
 {
     Found f = lookupOrThrow(*this, field);
     Currency c;
-    if (f.value.isValid() && !f.value.isNull()) c = coerce(Kind::Currency, f.value, field).value<Currency>();
+    // An amount field holds a Currency already: taken as it is, without a converted copy.
+    if (f.value.userType() == qMetaTypeId<Currency>())
+        c = *static_cast<const Currency*>(f.value.constData());
+    else if (f.value.isValid() && !f.value.isNull())
+        c = coerce(Kind::Currency, f.value, field).value<Currency>();
     return converted ? d->db->ConvertAmount(c, true) : c;
 }
 

@@ -110,6 +110,41 @@ TEST(ObjDbStorage, FileNameHoldingANulIsRefused)
     EXPECT_FALSE(engine.IsOpen());
 }
 
+// Amounts rounded to the currency's decimals (a line's amount, a document's total): the
+// units rounded half away from zero, as the rounding through a long double gives them.
+TEST(ObjDbStorage, AmountsRoundToTheCurrencysDecimalsAsTheGeneralRoundingDoes)
+{
+    Shop s(newDatabasePath("rounding"));
+    struct Case {
+        int decimals;
+        qint64 units;
+        qint64 rounded;
+    };
+    const Case cases[] = {
+        {2, 51791, 51800},   // 5,1791 -> 5,18
+        {2, 12349, 12300}, {2, -12351, -12400}, {2, -12349, -12300}, {0, 14999, 10000}, {0, -15001, -20000},
+        {3, 12346, 12350}, {3, -12344, -12340}, {4, 12345, 12345},   {2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        s.db->SetCurrency(std::make_shared<SimpleCurrencyInfo>(QStringLiteral("Prova"), c.decimals));
+        EXPECT_EQ(s.db->ConvertAmount(Currency::fromUnits(c.units)).units(), c.rounded)
+            << c.units << " to " << c.decimals << " decimals";
+    }
+    // Every amount of a wide sweep, halves and the largest ones included, as the general way.
+    for (int decimals : {0, 1, 2, 3, 4}) {
+        s.db->SetCurrency(std::make_shared<SimpleCurrencyInfo>(QStringLiteral("Prova"), decimals));
+        std::vector<qint64> amounts;
+        for (qint64 u = -200050; u <= 200050; u += 5) amounts.push_back(u);
+        for (qint64 u : {qint64(1) << 52, (qint64(1) << 53) - 50, (qint64(1) << 53) + 50, qint64(99999999999995000)})
+            for (qint64 sign : {1, -1}) amounts.push_back(sign * u);
+        for (qint64 u : amounts) {
+            const Currency general = Currency::roundedTo(Currency::fromUnits(u).toLongDouble(), decimals);
+            ASSERT_EQ(s.db->ConvertAmount(Currency::fromUnits(u)).units(), general.units())
+                << u << " to " << decimals << " decimals";
+        }
+    }
+}
+
 TEST(ObjDbStorage, CurrencyIsStoredRoundedToFourDecimalsWithinItsRange)
 {
     Shop s(newDatabasePath("currency"));
