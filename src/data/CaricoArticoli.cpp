@@ -45,7 +45,11 @@ bool movesQuantityOrPrice(const QString& field) { return field == kQuantity || f
 double number(const TableData& td, const QString& field) { return td.GetFieldValue(field).toDouble(); }
 
 // A line counts in the stock only while its article has a purchase price.
-bool movesStock(const TableData& td) { return td.GetCurrencyValue(kPrice) > Currency() && !td.IsFieldNull(kQuantity); }
+bool movesStock(Currency price, const QVariant& quantity)
+{
+    return price > Currency() && quantity.isValid() && !quantity.isNull();
+}
+bool movesStock(const TableData& td) { return movesStock(td.GetCurrencyValue(kPrice), td.GetValue(kQuantity)); }
 
 // The average keeps the four decimals of an amount: rounded to the currency's cents it
 // would no longer give back exactly what a line brought when the line is edited.
@@ -97,8 +101,7 @@ void CaricoArticoli::OnUpdateField(TableData& td, QString& fieldName)
     if (!quantityOrPrice && fieldName != kMeasure) return;
     const Currency price = td.GetCurrencyValue(kPrice);
     const QVariant quantity = td.GetValue(kQuantity);
-    // As movesStock: a line counts only while its article has a purchase price.
-    if (!(price > Currency()) || !quantity.isValid() || quantity.isNull()) return;
+    if (!movesStock(price, quantity)) return;
     if (!td.IsFieldNull(kMeasure)) {
         const Currency amount = price.times(quantity.toDouble());
         td.SetValue(kAmount, QVariant::fromValue(td.GetDatabase()->ConvertAmount(amount, false, 1.0)));

@@ -11,6 +11,7 @@
 #include "base/PrintProgress.h"
 #include "objdb/SqlConnection.h"
 #include "objdb/TableObject.h"
+#include "FileContents.h"
 #include <QDir>
 #include <QFile>
 #include <csignal>
@@ -414,18 +415,9 @@ TEST_F(Backup, AMoveKilledBeforeItsDeletionIsFinishedAtTheNextStart)
     EXPECT_TRUE(prompts->log().isEmpty());
 }
 
-// A statement run on a file beside the program's connection.
-// Run by another program beside the one at work: a file holding a trigger is not opened,
-// so one that stands for a failing disk is put there once the run has the file open.
-void executeOn(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
+// A statement run by another program beside the one at work: a file holding a trigger is
+// not opened, so one that stands for a failing disk is put there once the run has the file open.
+void executeOn(const QString& path, const QString& sql) { testenv::executeOnFile(path, sql); }
 
 // A disk with no room for the move's journal.
 class NoRoomForTheJournal final : public FileOps {

@@ -3,6 +3,7 @@
 // two ways of doing the same work are compared file against file.
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <map>
 #include <sqlite3.h>
 
@@ -43,6 +44,18 @@ inline std::map<QString, QStringList> tableContents(const QString& path, const c
     }
     sqlite3_close(db);
     return out;
+}
+
+// Runs statements on a database file through a connection of its own, as another program
+// beside the one at work would; a statement SQLite refuses fails the test.
+inline void executeOnFile(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
 }
 
 }   // namespace testenv

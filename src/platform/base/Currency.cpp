@@ -52,6 +52,21 @@ Currency Currency::roundedTo(long double value, int decimals)
     return fromLongDouble(std::round(value * scale) / scale);
 }
 
+Currency Currency::roundedTo(int decimals) const
+{
+    // A half is left to the general way, which reads it through a long double.
+    constexpr int64_t kExact = int64_t(1) << 53;
+    if (decimals < 0 || m_units <= -kExact || m_units >= kExact) return roundedTo(toLongDouble(), decimals);
+    if (decimals >= 4) return *this;
+    int64_t step = 1;
+    for (int i = decimals; i < 4; ++i) step *= 10;
+    const int64_t rest = m_units % step;
+    const int64_t twice = 2 * (rest < 0 ? -rest : rest);
+    if (twice == step) return roundedTo(toLongDouble(), decimals);
+    const int64_t whole = m_units / step + (twice > step ? (m_units < 0 ? -1 : 1) : 0);
+    return fromUnits(whole * step);
+}
+
 Currency Currency::fromDouble(double value)
 {
     // Through the shortest decimal text that reads back as the same double, so 2.675

@@ -25,6 +25,9 @@ public:
     // A computed amount (a conversion between currencies) rounded half away from zero, as money
     // is, to a currency's decimals; four or more: as fromLongDouble.
     static Currency roundedTo(long double value, int decimals);
+    // This amount rounded as roundedTo(toLongDouble(), decimals) rounds it, worked on the units
+    // (every document line's amount asks it).
+    Currency roundedTo(int decimals) const;
     static Currency fromInt(int64_t whole);   // overflow raises
     // Parses a number written in `locale` (group separators allowed) or in the C form;
     // exact decimal arithmetic, no pass through double. Empty optional when not a number.

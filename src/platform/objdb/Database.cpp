@@ -231,23 +231,9 @@ std::shared_ptr<CurrencyInfo> Database::ConversionCurrency() const
 Currency Database::ConvertAmount(Currency amount, bool convert, double factor) const
 {
     // Most calls only round an amount to the currency's decimals (every line of a document
-    // and of a delivery asks it): done on the units, as the general way would round them,
-    // but for a half, which is left to it.
-    if (factor == 1.0 && !(convert && ConversionCurrency())) {
-        const int decimals = m_currency ? m_currency->Decimals() : 4;
-        const int64_t units = amount.units();
-        if (decimals >= 4 && units > -(int64_t(1) << 53) && units < (int64_t(1) << 53)) return amount;
-        if (decimals >= 0 && decimals < 4 && units > -(int64_t(1) << 53) && units < (int64_t(1) << 53)) {
-            int64_t step = 1;
-            for (int i = decimals; i < 4; ++i) step *= 10;
-            const int64_t rest = units % step;
-            if (2 * (rest < 0 ? -rest : rest) != step) {
-                int64_t whole = units / step;
-                if (2 * (rest < 0 ? -rest : rest) > step) whole += units < 0 ? -1 : 1;
-                return Currency::fromUnits(whole * step);
-            }
-        }
-    }
+    // and of a delivery asks it).
+    if (factor == 1.0 && !(convert && ConversionCurrency()))
+        return amount.roundedTo(m_currency ? m_currency->Decimals() : 4);
     long double v = amount.toLongDouble() * static_cast<long double>(factor);
     int decimals = 4;
     if (convert) {

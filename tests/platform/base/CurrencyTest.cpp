@@ -2,6 +2,7 @@
 #include "base/Currency.h"
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
 TEST(Currency, ParsesLocaleAndPlainText)
 {
@@ -131,6 +132,21 @@ TEST(Currency, RoundedToACurrencysDecimals)
     for (const Case& c : cases)
         EXPECT_EQ(Currency::roundedTo(c.value, c.decimals).units(), c.units) << double(c.value) << " " << c.decimals;
     EXPECT_THROW(Currency::roundedTo(1e30L, 2), AppError);
+}
+
+// An amount rounded on its units: as the general way rounds it through a long double, over a
+// wide sweep, halves and the largest amounts included.
+TEST(Currency, AnAmountRoundsOnItsUnitsAsThroughALongDouble)
+{
+    std::vector<int64_t> amounts;
+    for (int64_t u = -200050; u <= 200050; u += 5) amounts.push_back(u);
+    for (int64_t u : {int64_t(1) << 52, (int64_t(1) << 53) - 50, (int64_t(1) << 53) + 50, int64_t(99999999999995000)})
+        for (int64_t sign : {1, -1}) amounts.push_back(sign * u);
+    for (int decimals : {-1, 0, 1, 2, 3, 4, 6})
+        for (int64_t u : amounts)
+            ASSERT_EQ(Currency::fromUnits(u).roundedTo(decimals).units(),
+                      Currency::roundedTo(Currency::fromUnits(u).toLongDouble(), decimals).units())
+                << u << " to " << decimals << " decimals";
 }
 
 // Leaves digits on the stack where the next call's locals will lie, as earlier calls may.

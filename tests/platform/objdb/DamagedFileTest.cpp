@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "base/AppError.h"
 #include "objdb/files/SalvageCopy.h"
+#include "FileContents.h"
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,16 +29,6 @@ qint64 rawScalar(const QString& path, const QString& sql)
     return v;
 }
 
-void rawExec(const QString& path, const QString& sql)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-    sqlite3_free(error);
-    sqlite3_close(db);
-}
-
 // A closed shop of 3000 customers, a name index over them: a root page over a hundred leaves.
 QString shopWithCustomers(const QString& name)
 {
@@ -45,10 +36,11 @@ QString shopWithCustomers(const QString& name)
     {
         Shop s(path);
     }
-    rawExec(path,
-            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000)"
-                           " INSERT INTO Cliente(Nome, Punti) SELECT 'cliente ' || x || ' ' || hex(randomblob(50)),"
-                           " x FROM c"));
+    testenv::executeOnFile(
+        path,
+        QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000)"
+                       " INSERT INTO Cliente(Nome, Punti) SELECT 'cliente ' || x || ' ' || hex(randomblob(50)),"
+                       " x FROM c"));
     return path;
 }
 
@@ -170,6 +162,6 @@ TEST(ObjDbDamagedFile, ACopyShortOfRowsIsNamed)
     const objdb::SalvageResult r = objdb::SalvageCopy(path, copy);
     EXPECT_FALSE(r.lostRows());
     EXPECT_TRUE(objdb::RowsMissing(copy, r).isEmpty());
-    rawExec(copy, QStringLiteral("DELETE FROM Cliente WHERE OID <= 10"));
+    testenv::executeOnFile(copy, QStringLiteral("DELETE FROM Cliente WHERE OID <= 10"));
     EXPECT_EQ(objdb::RowsMissing(copy, r), QStringList {QStringLiteral("<Cliente>: 2990 righe invece di 3000")});
 }

@@ -20,6 +20,18 @@ QString ForeignObject::shown() const
     return QString::fromUtf8(kinds[int(kind)]) + QStringLiteral(" <") + shownName + u'>';
 }
 
+int ForeignObject::removalOrder(Kind kind)
+{
+    switch (kind) {
+    case Kind::Trigger: return 0;
+    case Kind::View: return 1;
+    case Kind::VirtualTable: return 2;
+    case Kind::Index: return 3;
+    case Kind::Table: return 4;
+    }
+    return 5;
+}
+
 namespace {
 
 const QString kSource = QStringLiteral("Archivio");
@@ -557,19 +569,8 @@ std::vector<ForeignObject> RemoveForeignObjects(const QString& path, const Decla
     std::vector<ForeignObject> removed;
     QSet<QString> seen;
     try {
-        // Triggers and views first, as they name the tables; a virtual table takes its own
-        // tables with it; a table made plain loses its indexes, so they go before it. What
-        // one step took along is gone when the list is read again.
-        const auto rank = [](ForeignObject::Kind k) {
-            switch (k) {
-            case ForeignObject::Kind::Trigger: return 0;
-            case ForeignObject::Kind::View: return 1;
-            case ForeignObject::Kind::VirtualTable: return 2;
-            case ForeignObject::Kind::Index: return 3;
-            case ForeignObject::Kind::Table: return 4;
-            }
-            return 5;
-        };
+        // In removal order; what one step took along is gone when the list is read again.
+        const auto rank = &ForeignObject::removalOrder;
         for (int round = 0; round < 3; ++round) {
             std::vector<SchemaRow> found = foreignRows(db, declared);
             if (found.empty()) break;

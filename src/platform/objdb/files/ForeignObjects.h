@@ -33,6 +33,9 @@ struct ForeignObject {
     QString name;
     // As the user reads it: "trigger <Azzera>".
     QString shown() const;
+    // The order objects are taken out of a file in, lowest first: triggers and views name the
+    // tables, a virtual table takes its own tables with it, a table made plain loses its indexes.
+    static int removalOrder(Kind kind);
 };
 
 // The indexes a program's definition makes, by table: for each table it declares (its name in

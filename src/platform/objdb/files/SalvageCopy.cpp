@@ -550,18 +550,9 @@ SalvageResult SalvageCopy(const QString& from, const QString& to, const Declared
         target.run(QStringLiteral("COMMIT"), what);
 
         // What the program did not make is named in the order the repair takes it out.
-        const auto rank = [](ForeignObject::Kind k) {
-            switch (k) {
-            case ForeignObject::Kind::Trigger: return 0;
-            case ForeignObject::Kind::View: return 1;
-            case ForeignObject::Kind::VirtualTable: return 2;
-            case ForeignObject::Kind::Index: return 3;
-            case ForeignObject::Kind::Table: return 4;
-            }
-            return 5;
-        };
-        std::stable_sort(foreign.begin(), foreign.end(),
-                         [&](const ForeignObject& a, const ForeignObject& b) { return rank(a.kind) < rank(b.kind); });
+        std::stable_sort(foreign.begin(), foreign.end(), [](const ForeignObject& a, const ForeignObject& b) {
+            return ForeignObject::removalOrder(a.kind) < ForeignObject::removalOrder(b.kind);
+        });
         result.leftOut = std::move(foreign);
     } catch (...) {
         removeQuietly(partial);
